@@ -1,0 +1,25 @@
+#pragma once
+
+// The Win32 profile-file functions. A file name without a folder lives in the Windows
+// folder of the machine. Writes reach the file at once; a call with no section, no key and
+// no value flushes the cache for that file and returns TRUE.
+
+#include "machine/WinTypes.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace win {
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, std::string_view fileName);
+UINT GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
+                          std::string_view fileName);
+// A missing key (nullopt) deletes the section; a missing value deletes the key.
+BOOL WritePrivateProfileString(std::optional<std::string_view> section,
+                               std::optional<std::string_view> key,
+                               std::optional<std::string_view> value,
+                               std::string_view fileName);
+
+} // namespace win

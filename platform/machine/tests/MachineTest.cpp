@@ -1,0 +1,23 @@
+#include "machine/Machine.h"
+#include "testsupport/TestMachine.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+TEST(AMachine, LivesInTheFolderTheEnvironmentNames) {
+    zq::test::TestMachine machine;
+    EXPECT_EQ(win::machine::root(), machine.path());
+    EXPECT_EQ(win::machine::driveC(), machine.path() / "drive_c");
+    EXPECT_TRUE(fs::is_directory(machine.path() / "drive_c"));
+}
+
+TEST(AMachine, IsGoneWithItsTest) {
+    fs::path where;
+    {
+        zq::test::TestMachine machine;
+        where = machine.path();
+        win::machine::driveC();
+    }
+    EXPECT_FALSE(fs::exists(where));
+}

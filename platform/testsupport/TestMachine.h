@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zq::test {
+
+// A simulated machine in a temporary folder for the life of the object: ZQ_MACHINE points
+// at it, and both are put back (and the folder removed) when it goes.
+class TestMachine {
+public:
+    TestMachine();
+    ~TestMachine();
+    TestMachine(const TestMachine&) = delete;
+    TestMachine& operator=(const TestMachine&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path driveC() const { return path_ / "drive_c"; }
+
+private:
+    std::filesystem::path path_;
+    std::optional<std::string> previous_;
+};
+
+} // namespace zq::test
