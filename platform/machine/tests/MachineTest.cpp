@@ -21,3 +21,18 @@ TEST(AMachine, IsGoneWithItsTest) {
     }
     EXPECT_FALSE(fs::exists(where));
 }
+
+#include "machine/MachineSettings.h"
+
+TEST(AMachine, PlaysXpWithRightsUntilToldOtherwise) {
+    zq::test::TestMachine machine;
+    using win::machine::WindowsVersion;
+    EXPECT_EQ(win::machine::windowsVersion(), WindowsVersion::XP);
+    EXPECT_TRUE(win::machine::isAdministrator());
+
+    win::machine::setWindowsVersion(WindowsVersion::Win98);
+    win::machine::setAdministrator(false);
+    EXPECT_EQ(win::machine::windowsVersion(), WindowsVersion::Win98);
+    EXPECT_FALSE(win::machine::isNtFamily());
+    EXPECT_FALSE(win::machine::isAdministrator());
+}
