@@ -2,17 +2,21 @@
 
 // Windows paths on the host. Drive C: is the machine's drive_c folder, Z: is the host's root
 // and the current drive, so "\home\ann\a.doc", "Z:\home\ann\a.doc" and "/home/ann/a.doc" all
-// name /home/ann/a.doc. Both "\" and "/" separate folders; drive letters and names are
-// matched as the host spells them, except that a path under drive C: is matched without
-// regard to case, as Windows does.
+// name /home/ann/a.doc; a relative path is relative to the current folder. Other letters
+// are unmapped unless the machine setting "drive.<letter>" (say "drive.D") names a host
+// folder. Both "\" and "/" separate folders; "." and ".." fold as on Windows, never above a
+// drive's root. Names on Z: are matched as the host spells them; on every other drive
+// without regard to case, as Windows does, and a name not on disk keeps the case given.
 
 #include "machine/WinTypes.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win {
 
@@ -24,12 +28,14 @@ inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
-// The host path a Windows path names; nothing for a drive that is not mapped.
+// The host path a Windows path names; nothing for a drive that is not mapped, a network
+// path or a path holding a zero byte.
 std::optional<std::filesystem::path> HostPath(std::string_view windowsPath);
 // The Windows path of a host path: C:\... under drive_c, Z:\... elsewhere.
 std::string WindowsPath(const std::filesystem::path& hostPath);
 
-// Attributes are kept by the platform beside the host's own (directory, read-only).
+// Attributes are kept by the platform beside the host's own: directory; read-only is a file
+// without the host's write bits; a name starting with "." is hidden as well.
 DWORD GetFileAttributes(std::string_view path);
 BOOL SetFileAttributes(std::string_view path, DWORD attributes);
 
@@ -38,6 +44,8 @@ BOOL SetFileAttributes(std::string_view path, DWORD attributes);
 // when none. Normal, read-only and archived files are always found; hidden, system and
 // folder entries only when their attribute is asked for.
 std::string Dir(std::string_view pattern, DWORD attributes = 0);
+// Every name Dir would find, in the order the file system lists them.
+std::vector<std::string> DirEntries(std::string_view pattern, DWORD attributes = 0);
 
 // Results as Win32: TRUE on success, otherwise FALSE and GetLastError() says why.
 BOOL CopyFile(std::string_view from, std::string_view to, BOOL failIfExists);
@@ -47,13 +55,32 @@ BOOL CreateDirectory(std::string_view path);
 // The file's size in bytes, or nothing when it cannot be read (last error set).
 std::optional<std::uint64_t> GetFileSize(std::string_view path);
 
-// C:\WINDOWS and C:\WINDOWS\SYSTEM32 of the machine (created when missing).
+// A file opened as std::fopen would (mode "wb", "ab", "r+b", ...), or nullptr with the last
+// error set: ERROR_SHARING_VIOLATION while it is held, ERROR_ACCESS_DENIED when read-only.
+std::FILE* OpenForWriting(std::string_view path, const char* mode = "wb");
+// Reading is allowed while a file is held.
+std::FILE* OpenForReading(std::string_view path);
+
+// The whole content of a file, or nothing with the last error set. With refuseWhileHeld, a
+// held file is not read (ERROR_SHARING_VIOLATION).
+std::optional<std::string> ReadWholeFile(std::string_view path, bool refuseWhileHeld = false);
+// Replaces a file's content in one step: written to a temporary file beside it, flushed to
+// disk and renamed over it, so that a crash leaves the old content or the new, never half.
+// Refused as OpenForWriting refuses; the file keeps its permissions and attributes.
+BOOL WriteWholeFile(std::string_view path, std::string_view content);
+
+// C:\WINDOWS of the machine and its system folder: C:\WINDOWS\SYSTEM32 on the NT family,
+// C:\WINDOWS\SYSTEM on the 9x family (created when missing).
 std::string GetWindowsDirectory();
 std::string GetSystemDirectory();
 
+// The process's current folder, which relative paths start from.
+BOOL SetCurrentDirectory(std::string_view path);
+std::string GetCurrentDirectory();
+
 // Holding a file in use: while a FileHold lives (in any process), opening the file for
 // writing through OpenForWriting, deleting, moving or overwriting it fails with
-// ERROR_SHARING_VIOLATION.
+// ERROR_SHARING_VIOLATION. A file another program has locked for writing counts as held.
 class FileHold {
 public:
     explicit FileHold(std::string_view path);

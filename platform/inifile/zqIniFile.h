@@ -1,7 +1,8 @@
 #pragma once
 
 // The maker's INI-file component: the content of one INI file in memory. Paths are Windows
-// paths (platform/files). See IniDocument.h for the syntax.
+// paths (platform/files). See IniDocument.h for the syntax: a value is everything after the
+// first "=" to the end of its line, blanks included.
 
 #include "machine/WinTypes.h"
 
@@ -19,10 +20,13 @@ public:
     static std::unique_ptr<zqIniFile> create();
     ~zqIniFile();
 
-    // 0 when the file was read; non-zero when it is missing, unreadable or locked.
+    // 0 when the file was read; otherwise the Win32 error (missing, unreadable, or held in
+    // use: FileHold), and the content stays as it was.
     LONG LoadFile(const std::string& path);
-    // 0 when written. Written beside the target and renamed over it, never half-written.
+    // 0 when written; otherwise the Win32 error (a held or read-only file is refused).
+    // Written beside the target and renamed over it, never half-written.
     LONG SaveFile(const std::string& path);
+    // Throws ComError(E_INVALIDARG) for a name or value that cannot stay one line.
     void WriteKey(const std::string& key, const std::string& section, const std::string& value);
     // A 16-bit integer is stored as its decimal text.
     void WriteKey(const std::string& key, const std::string& section, std::int16_t value);

@@ -28,6 +28,9 @@ inline constexpr int IDNO = 7;
 // The answer of the box; style holds one button set and one icon.
 int MessageBox(const std::string& text, const std::string& title, UINT style);
 
+// The answer of the box's first button: IDYES for the Yes/No sets, IDOK otherwise.
+int FirstButtonAnswer(UINT style);
+
 struct ShownMessageBox {
     std::string text;
     std::string title;
@@ -55,9 +58,14 @@ private:
     std::vector<ShownMessageBox> shown_;
 };
 
-// The backend in force. Without one set: Qt when the program has a QApplication, else a
-// line on standard error answered with the first button.
+// The backend in force. Without one set: Qt when the program has a QApplication and the
+// environment variable ZQ_UI is not "headless"; otherwise the box is appended to the
+// machine's file "messageboxes.log" (so that a test sees the boxes of a process without a
+// window, such as a server started by D-Bus) and answered with its first button.
 void SetMessageBoxBackend(MessageBoxBackend* backend);
 MessageBoxBackend* CurrentMessageBoxBackend();
+
+// The boxes of the machine's "messageboxes.log", oldest first, from every process.
+std::vector<ShownMessageBox> RecordedMessageBoxes();
 
 } // namespace win

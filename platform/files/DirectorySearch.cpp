@@ -1,0 +1,109 @@
+#include "files/Files.h"
+#include "files/HostPaths.h"
+
+#include <cctype>
+#include <dirent.h>
+
+namespace win {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kOnlyWhenAsked =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY;
+
+bool hasWildcard(std::string_view text) {
+    return text.find_first_of("*?") != std::string_view::npos;
+}
+
+bool sameChar(char a, char b, bool ignoreCase) {
+    if (!ignoreCase)
+        return a == b;
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+}
+
+// "*" any run of characters, "?" one character; "*.*" is everything, as on Windows.
+bool matchesPattern(std::string_view pattern, std::string_view name, bool ignoreCase) {
+    if (pattern == "*.*")
+        pattern = "*";
+    std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || sameChar(pattern[p], name[n], ignoreCase))) {
+            ++p;
+            ++n;
+        } else if (starP != std::string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool wanted(DWORD entryBits, DWORD asked) {
+    return entryBits != INVALID_FILE_ATTRIBUTES && (entryBits & kOnlyWhenAsked & ~asked) == 0;
+}
+
+std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool firstOnly) {
+    std::vector<std::string> found;
+    std::size_t cut = pattern.find_last_of("\\/");
+    if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':')
+        cut = 1; // "C:name" searches the drive's root
+    std::string folder(cut == std::string_view::npos ? std::string_view(".")
+                                                     : pattern.substr(0, cut + 1));
+    std::string last(cut == std::string_view::npos ? pattern : pattern.substr(cut + 1));
+
+    if (!last.empty() && !hasWildcard(last)) {
+        auto resolved = files::resolve(pattern);
+        if (resolved && wanted(files::hostAttributes(resolved->host), attributes))
+            found.push_back(resolved->host.filename().string());
+        return found;
+    }
+    if (last.empty())
+        last = "*";
+    auto resolved = files::resolve(folder);
+    if (!resolved)
+        return found;
+    DIR* dir = opendir(resolved->host.c_str());
+    if (!dir)
+        return found;
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (!matchesPattern(last, name, resolved->caseInsensitive))
+            continue;
+        if (!wanted(files::hostAttributes(resolved->host / entry->d_name), attributes))
+            continue;
+        found.emplace_back(name);
+        if (firstOnly)
+            break;
+    }
+    closedir(dir);
+    return found;
+}
+
+} // namespace
+
+std::string Dir(std::string_view pattern, DWORD attributes) {
+    if (pattern.empty())
+        return {};
+    auto found = search(pattern, attributes, true);
+    return found.empty() ? std::string() : found.front();
+}
+
+std::vector<std::string> DirEntries(std::string_view pattern, DWORD attributes) {
+    if (pattern.empty())
+        return {};
+    return search(pattern, attributes, false);
+}
+
+} // namespace win

@@ -1,0 +1,272 @@
+#include "files/FileAttributeStore.h"
+#include "files/Files.h"
+#include "files/HostPaths.h"
+#include "machine/MachineSettings.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace win {
+namespace fs = std::filesystem;
+
+namespace {
+
+BOOL fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
+BOOL failFromErrno(const fs::path& host) {
+    return fail(files::win32ErrorFor(errno, host));
+}
+
+std::optional<fs::path> hostOrFail(std::string_view path) {
+    auto host = HostPath(path);
+    if (!host)
+        SetLastError(ERROR_PATH_NOT_FOUND);
+    return host;
+}
+
+// Why an existing file may not be written over or removed now; ERROR_SUCCESS when it may.
+DWORD refusalToChange(const fs::path& host, const struct stat& st) {
+    if (S_ISDIR(st.st_mode))
+        return ERROR_ACCESS_DENIED;
+    if (files::hostAttributes(host) & FILE_ATTRIBUTE_READONLY)
+        return ERROR_ACCESS_DENIED;
+    if (files::isHeld(host))
+        return ERROR_SHARING_VIOLATION;
+    return ERROR_SUCCESS;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The bytes of one open file into another; errno tells why when it fails.
+bool copyContent(int in, int out) {
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t got = read(in, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        if (!writeAll(out, buffer, static_cast<std::size_t>(got)))
+            return false;
+    }
+}
+
+BOOL copyHostFile(const fs::path& from, const struct stat& fromStat, const fs::path& to) {
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return failFromErrno(from);
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (out < 0) {
+        int error = errno;
+        close(in);
+        return fail(files::win32ErrorFor(error, to));
+    }
+    bool copied = copyContent(in, out);
+    int error = errno;
+    close(in);
+    if (close(out) != 0 && copied) {
+        copied = false;
+        error = errno;
+    }
+    if (!copied) {
+        // A half-copied file is worse than none.
+        unlink(to.c_str());
+        return fail(files::win32ErrorFor(error, to));
+    }
+    // Windows copies the attributes with the content.
+    chmod(to.c_str(), fromStat.st_mode & 07777);
+    struct stat toStat;
+    if (stat(to.c_str(), &toStat) == 0)
+        files::storeAttributes(to, toStat.st_ino,
+                               files::storedAttributes(from, fromStat.st_ino) &
+                                   ~FILE_ATTRIBUTE_DIRECTORY);
+    return TRUE;
+}
+
+std::string ensureFolder(const std::string& windowsPath) {
+    if (auto host = HostPath(windowsPath)) {
+        std::error_code ignored;
+        fs::create_directories(*host, ignored);
+    }
+    return windowsPath;
+}
+
+} // namespace
+
+BOOL CopyFile(std::string_view from, std::string_view to, BOOL failIfExists) {
+    auto source = hostOrFail(from);
+    auto target = source ? hostOrFail(to) : std::nullopt;
+    if (!target)
+        return FALSE;
+    struct stat fromStat;
+    if (stat(source->c_str(), &fromStat) != 0)
+        return failFromErrno(*source);
+    if (S_ISDIR(fromStat.st_mode))
+        return fail(ERROR_ACCESS_DENIED);
+    struct stat toStat;
+    if (stat(target->c_str(), &toStat) == 0) {
+        if (failIfExists)
+            return fail(ERROR_FILE_EXISTS);
+        // Copying a file onto itself would empty it before reading it.
+        if (toStat.st_dev == fromStat.st_dev && toStat.st_ino == fromStat.st_ino)
+            return fail(ERROR_SHARING_VIOLATION);
+        if (DWORD refusal = refusalToChange(*target, toStat))
+            return fail(refusal);
+    }
+    return copyHostFile(*source, fromStat, *target);
+}
+
+BOOL MoveFile(std::string_view from, std::string_view to) {
+    auto source = hostOrFail(from);
+    auto target = source ? hostOrFail(to) : std::nullopt;
+    if (!target)
+        return FALSE;
+    struct stat fromStat;
+    if (lstat(source->c_str(), &fromStat) != 0)
+        return failFromErrno(*source);
+    struct stat toStat;
+    if (lstat(target->c_str(), &toStat) == 0) {
+        bool sameEntry = toStat.st_dev == fromStat.st_dev && toStat.st_ino == fromStat.st_ino;
+        if (!sameEntry)
+            return fail(ERROR_ALREADY_EXISTS);
+        // A change of letter case only: the new name as the caller spelled it.
+        std::string_view name = to.substr(to.find_last_of("\\/") + 1);
+        target = source->parent_path() / std::string(name);
+    }
+    if (!S_ISDIR(fromStat.st_mode) && files::isHeld(*source))
+        return fail(ERROR_SHARING_VIOLATION);
+    if (rename(source->c_str(), target->c_str()) == 0) {
+        files::moveAttributes(*source, *target);
+        return TRUE;
+    }
+    if (errno != EXDEV || S_ISDIR(fromStat.st_mode))
+        return failFromErrno(*target);
+    // Another host file system: copy, then remove the original.
+    if (!copyHostFile(*source, fromStat, *target))
+        return FALSE;
+    unlink(source->c_str());
+    files::forgetAttributes(*source);
+    return TRUE;
+}
+
+BOOL DeleteFile(std::string_view path) {
+    auto host = hostOrFail(path);
+    if (!host)
+        return FALSE;
+    struct stat st;
+    if (lstat(host->c_str(), &st) != 0)
+        return failFromErrno(*host);
+    if (DWORD refusal = refusalToChange(*host, st))
+        return fail(refusal);
+    if (unlink(host->c_str()) != 0)
+        return failFromErrno(*host);
+    files::forgetAttributes(*host);
+    return TRUE;
+}
+
+BOOL CreateDirectory(std::string_view path) {
+    auto host = hostOrFail(path);
+    if (!host)
+        return FALSE;
+    if (mkdir(host->c_str(), 0777) != 0)
+        return failFromErrno(*host);
+    return TRUE;
+}
+
+std::optional<std::uint64_t> GetFileSize(std::string_view path) {
+    auto host = hostOrFail(path);
+    if (!host)
+        return std::nullopt;
+    struct stat st;
+    if (stat(host->c_str(), &st) != 0) {
+        failFromErrno(*host);
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        fail(ERROR_ACCESS_DENIED);
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::FILE* OpenForWriting(std::string_view path, const char* mode) {
+    auto host = hostOrFail(path);
+    if (!host)
+        return nullptr;
+    struct stat st;
+    if (stat(host->c_str(), &st) == 0) {
+        if (DWORD refusal = refusalToChange(*host, st)) {
+            fail(refusal);
+            return nullptr;
+        }
+    }
+    std::FILE* file = std::fopen(host->c_str(), mode);
+    if (!file)
+        failFromErrno(*host);
+    return file;
+}
+
+std::FILE* OpenForReading(std::string_view path) {
+    auto host = hostOrFail(path);
+    if (!host)
+        return nullptr;
+    struct stat st;
+    if (stat(host->c_str(), &st) != 0) {
+        failFromErrno(*host);
+        return nullptr;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        fail(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(host->c_str(), "rb");
+    if (!file)
+        failFromErrno(*host);
+    return file;
+}
+
+std::string GetWindowsDirectory() {
+    return ensureFolder("C:\\WINDOWS");
+}
+
+std::string GetSystemDirectory() {
+    GetWindowsDirectory();
+    return ensureFolder(machine::isNtFamily() ? "C:\\WINDOWS\\SYSTEM32" : "C:\\WINDOWS\\SYSTEM");
+}
+
+BOOL SetCurrentDirectory(std::string_view path) {
+    auto host = hostOrFail(path);
+    if (!host)
+        return FALSE;
+    if (chdir(host->c_str()) != 0)
+        return failFromErrno(*host);
+    return TRUE;
+}
+
+std::string GetCurrentDirectory() {
+    std::error_code ec;
+    return WindowsPath(fs::current_path(ec));
+}
+
+} // namespace win

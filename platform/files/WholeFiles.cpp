@@ -1,0 +1,150 @@
+#include "files/FileAttributeStore.h"
+#include "files/Files.h"
+#include "files/HostPaths.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace win {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<unsigned> tempCounter{0};
+
+bool writeAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        ssize_t written = write(fd, content.data(), content.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// A fresh file beside the target; hidden by its leading dot, so no search lists it.
+int openTempBeside(const fs::path& target, fs::path& temp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = target.parent_path() /
+               ("." + target.filename().string() + "." + std::to_string(getpid()) + "." +
+                std::to_string(tempCounter++) + ".tmp");
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void syncFolder(const fs::path& folder) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+} // namespace
+
+std::optional<std::string> ReadWholeFile(std::string_view path, bool refuseWhileHeld) {
+    auto resolved = files::resolve(path);
+    if (!resolved) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return std::nullopt;
+    }
+    int fd = open(resolved->host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(files::win32ErrorFor(errno, resolved->host));
+        return std::nullopt;
+    }
+    struct stat st;
+    DWORD error = ERROR_SUCCESS;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+        error = ERROR_ACCESS_DENIED;
+    else if (refuseWhileHeld && files::isHeld(fd))
+        error = ERROR_SHARING_VIOLATION;
+    std::string content;
+    if (!error) {
+        content.resize(static_cast<std::size_t>(st.st_size) + 1);
+        std::size_t got = 0;
+        for (;;) {
+            if (got == content.size())
+                content.resize(content.size() + 4096); // the file grew meanwhile
+            ssize_t n = read(fd, content.data() + got, content.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                error = ERROR_ACCESS_DENIED;
+                break;
+            }
+            if (n == 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        content.resize(got);
+    }
+    close(fd);
+    if (error) {
+        SetLastError(error);
+        return std::nullopt;
+    }
+    return content;
+}
+
+BOOL WriteWholeFile(std::string_view path, std::string_view content) {
+    auto resolved = files::resolve(path);
+    if (!resolved) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    const fs::path& target = resolved->host;
+    struct stat st;
+    bool exists = stat(target.c_str(), &st) == 0;
+    DWORD keptAttributes = 0;
+    if (exists) {
+        DWORD attributes = files::hostAttributes(target);
+        if (S_ISDIR(st.st_mode) || (attributes & FILE_ATTRIBUTE_READONLY)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (files::isHeld(target)) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        }
+        keptAttributes = files::storedAttributes(target, st.st_ino);
+    }
+
+    fs::path temp;
+    int fd = openTempBeside(target, temp);
+    if (fd < 0) {
+        SetLastError(files::win32ErrorFor(errno, target));
+        return FALSE;
+    }
+    bool written =
+        (!exists || fchmod(fd, st.st_mode & 07777) == 0) && writeAll(fd, content) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written || rename(temp.c_str(), target.c_str()) != 0) {
+        if (written)
+            error = errno;
+        unlink(temp.c_str());
+        SetLastError(files::win32ErrorFor(error, target));
+        return FALSE;
+    }
+    syncFolder(target.parent_path());
+    struct stat now;
+    if (keptAttributes && stat(target.c_str(), &now) == 0)
+        files::storeAttributes(target, now.st_ino, keptAttributes);
+    return TRUE;
+}
+
+} // namespace win

@@ -1,0 +1,133 @@
+#include "files/Files.h"
+#include "machine/MachineSettings.h"
+#include "testsupport/TestMachine.h"
+
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace win;
+
+namespace {
+
+class FileOperations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(c("Data"));
+        write("Data/a.txt", "alpha");
+        write("Data/b.txt", "beta");
+        write("Data/locked.txt", "locked");
+        SetFileAttributes("C:\\data\\locked.txt", FILE_ATTRIBUTE_READONLY);
+    }
+    fs::path c(const std::string& relative) const { return machine.driveC() / relative; }
+    void write(const std::string& relative, const std::string& text) {
+        std::ofstream(c(relative), std::ios::binary) << text;
+    }
+    std::string read(const std::string& relative) const {
+        std::ifstream in(c(relative), std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+    zq::test::TestMachine machine;
+};
+
+TEST_F(FileOperations, CopyMoveAndDeleteAsWindowsDoes) {
+    ASSERT_TRUE(CopyFile("C:\\DATA\\A.TXT", "C:\\Data\\Copy.txt", TRUE));
+    EXPECT_EQ(read("Data/Copy.txt"), "alpha");
+    ASSERT_TRUE(CopyFile("C:\\data\\b.txt", "C:\\data\\copy.txt", FALSE));
+    EXPECT_EQ(read("Data/Copy.txt"), "beta");
+
+    ASSERT_TRUE(MoveFile("C:\\data\\copy.txt", "C:\\Data\\Moved.txt"));
+    EXPECT_FALSE(fs::exists(c("Data/Copy.txt")));
+    EXPECT_EQ(read("Data/Moved.txt"), "beta");
+    ASSERT_TRUE(MoveFile("C:\\data\\moved.txt", "C:\\data\\MOVED.TXT"));
+    EXPECT_TRUE(fs::exists(c("Data/MOVED.TXT")));
+
+    ASSERT_TRUE(DeleteFile("c:\\data\\moved.txt"));
+    EXPECT_FALSE(fs::exists(c("Data/MOVED.TXT")));
+    EXPECT_EQ(GetFileSize("C:\\Data\\a.txt"), 5u);
+}
+
+TEST_F(FileOperations, KeepAttributesWithTheFile) {
+    SetFileAttributes("C:\\data\\a.txt", FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_TRUE(CopyFile("C:\\data\\a.txt", "C:\\data\\copy.txt", TRUE));
+    EXPECT_EQ(GetFileAttributes("C:\\data\\copy.txt"), FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_TRUE(MoveFile("C:\\data\\a.txt", "C:\\data\\renamed.txt"));
+    EXPECT_EQ(GetFileAttributes("C:\\data\\renamed.txt"), FILE_ATTRIBUTE_HIDDEN);
+    ASSERT_TRUE(MoveFile("C:\\data", "C:\\Archive"));
+    EXPECT_EQ(GetFileAttributes("C:\\archive\\renamed.txt"), FILE_ATTRIBUTE_HIDDEN);
+}
+
+TEST_F(FileOperations, FailWithTheWin32Error) {
+    struct Case {
+        const char* what;
+        std::function<BOOL()> call;
+        DWORD error;
+    };
+    const std::vector<Case> cases = {
+        {"copy of a missing file",
+         [] { return CopyFile("C:\\data\\none.txt", "C:\\data\\x.txt", FALSE); },
+         ERROR_FILE_NOT_FOUND},
+        {"copy into a missing folder",
+         [] { return CopyFile("C:\\data\\a.txt", "C:\\none\\x.txt", FALSE); },
+         ERROR_PATH_NOT_FOUND},
+        {"copy over an existing file when told not to",
+         [] { return CopyFile("C:\\data\\a.txt", "C:\\data\\b.txt", TRUE); }, ERROR_FILE_EXISTS},
+        {"copy over a read-only file",
+         [] { return CopyFile("C:\\data\\a.txt", "C:\\data\\locked.txt", FALSE); },
+         ERROR_ACCESS_DENIED},
+        {"copy of a file onto itself",
+         [] { return CopyFile("C:\\data\\a.txt", "C:\\DATA\\a.txt", FALSE); },
+         ERROR_SHARING_VIOLATION},
+        {"copy from an unmapped drive",
+         [] { return CopyFile("Q:\\a.txt", "C:\\data\\x.txt", FALSE); }, ERROR_PATH_NOT_FOUND},
+        {"move onto an existing file",
+         [] { return MoveFile("C:\\data\\a.txt", "C:\\data\\b.txt"); }, ERROR_ALREADY_EXISTS},
+        {"move of a missing file", [] { return MoveFile("C:\\data\\none.txt", "C:\\data\\x.txt"); },
+         ERROR_FILE_NOT_FOUND},
+        {"delete of a missing file", [] { return DeleteFile("C:\\data\\none.txt"); },
+         ERROR_FILE_NOT_FOUND},
+        {"delete in a missing folder", [] { return DeleteFile("C:\\none\\a.txt"); },
+         ERROR_PATH_NOT_FOUND},
+        {"delete of a read-only file", [] { return DeleteFile("C:\\data\\locked.txt"); },
+         ERROR_ACCESS_DENIED},
+        {"delete of a folder", [] { return DeleteFile("C:\\data"); }, ERROR_ACCESS_DENIED},
+        {"folder that exists", [] { return CreateDirectory("C:\\DATA"); }, ERROR_ALREADY_EXISTS},
+        {"folder in a missing folder", [] { return CreateDirectory("C:\\none\\sub"); },
+         ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(c.call(), FALSE) << c.what;
+        EXPECT_EQ(GetLastError(), c.error) << c.what;
+    }
+    EXPECT_EQ(read("Data/a.txt"), "alpha");
+    EXPECT_EQ(read("Data/b.txt"), "beta");
+    EXPECT_EQ(read("Data/locked.txt"), "locked");
+}
+
+TEST_F(FileOperations, OpenForWritingRefusesAReadOnlyFileAndCreatesWithTheCaseGiven) {
+    EXPECT_EQ(OpenForWriting("C:\\data\\locked.txt"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    std::FILE* file = OpenForWriting("C:\\DATA\\New.Txt");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_TRUE(fs::exists(c("Data/New.Txt")));
+    ASSERT_TRUE(CreateDirectory("C:\\data\\Sub"));
+    EXPECT_TRUE(fs::is_directory(c("Data/Sub")));
+}
+
+TEST(SystemFolders, FollowTheWindowsFamily) {
+    zq::test::TestMachine machine;
+    EXPECT_EQ(GetWindowsDirectory(), "C:\\WINDOWS");
+    EXPECT_EQ(GetSystemDirectory(), "C:\\WINDOWS\\SYSTEM32");
+    EXPECT_TRUE(fs::is_directory(machine.driveC() / "WINDOWS" / "SYSTEM32"));
+    machine::setWindowsVersion(machine::WindowsVersion::Win98);
+    EXPECT_EQ(GetSystemDirectory(), "C:\\WINDOWS\\SYSTEM");
+    EXPECT_TRUE(fs::is_directory(machine.driveC() / "WINDOWS" / "SYSTEM"));
+}
+
+} // namespace
