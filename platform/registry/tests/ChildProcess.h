@@ -1,0 +1,19 @@
+#pragma once
+
+// Runs part of a test in a forked child process, with a bound on every wait for it.
+
+#include <chrono>
+#include <functional>
+#include <sys/types.h>
+
+namespace zq::test {
+
+// The child runs `body` and ends with its result (2 when it throws), without running the
+// parent's exit handlers.
+pid_t startChild(const std::function<int()>& body);
+
+// The child's exit code; -1 when it did not end within `bound` (it is killed then) or was
+// killed by a signal.
+int waitChild(pid_t child, std::chrono::milliseconds bound);
+
+} // namespace zq::test
