@@ -1,0 +1,145 @@
+#include "SpoolerFixture.h"
+#include "files/Files.h"
+#include "spooler/PrintQueue.h"
+#include "system/HostProcess.h"
+
+#include <chrono>
+#include <map>
+
+namespace zq::spooler::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Jobs : public SpoolerFixture {
+protected:
+    // The data of each job the monitor ran for the printer, in the order it ran them.
+    std::vector<std::string> dataFor(const std::string& printer) const {
+        std::vector<std::string> data;
+        for (const auto& line : monitorJobs())
+            if (line.rfind(printer + "|", 0) == 0)
+                data.push_back(line.substr(line.rfind('|') + 1));
+        return data;
+    }
+};
+
+TEST_F(Jobs, ReachTheMonitorsProgramWithTheirDataAndNames) {
+    installPrinter("ZINTOR");
+    win::DWORD id = win::spooler::PrintJob("ZINTOR", "Report; $(x) \"q\"", "%!PS data");
+    ASSERT_NE(id, 0u) << win::GetLastError();
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 10s));
+    EXPECT_EQ(monitorJobs(), std::vector<std::string>{"ZINTOR|TESTPORT|Report; $(x) \"q\"|" +
+                                                      std::to_string(id) + "|%!PS data"});
+}
+
+TEST_F(Jobs, ReturnBeforeTheJobIsDone) {
+    installPrinter("ZINTOR");
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_NE(win::spooler::PrintJob("ZINTOR", "slow", "sleep:400 x"), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 400ms);
+    EXPECT_TRUE(monitorJobs().empty());
+    EXPECT_FALSE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 0ms));
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 10s));
+    EXPECT_EQ(monitorJobs().size(), 1u);
+}
+
+TEST_F(Jobs, RunOneAfterTheOtherPerPrinterInTheOrderTheyCame) {
+    installPrinter("A");
+    installPrinter("B");
+    // The first of A's jobs is slow: had A's queue not waited for it, its second job would end
+    // first. B does not wait for A.
+    win::spooler::PrintJob("A", "a1", "sleep:800 a1");
+    win::spooler::PrintJob("A", "a2", "a2");
+    win::spooler::PrintJob("A", "a3", "fail a3");
+    win::spooler::PrintJob("A", "a4", "a4");
+    win::spooler::PrintJob("B", "b1", "b1");
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("", 10s));
+    EXPECT_EQ(dataFor("A"), (std::vector<std::string>{"sleep:800 a1", "a2", "fail a3", "a4"}));
+    EXPECT_EQ(monitorJobs().front().rfind("B|", 0), 0u) << "B's job ran while A's first ran";
+    EXPECT_NE(spoolerLog().find("ended with exit code 3"), std::string::npos) << spoolerLog();
+}
+
+TEST_F(Jobs, FromSeveralProcessesKeepEachProcesssOrder) {
+    installPrinter("ZINTOR");
+    std::vector<pid_t> submitters;
+    for (const char* prefix : {"p", "q", "r"}) {
+        win::host::SpawnRequest request;
+        request.argv = {ZQ_TEST_SUBMITTER, "ZINTOR", "15", prefix};
+        pid_t pid = win::host::spawn(request);
+        ASSERT_GT(pid, 0);
+        submitters.push_back(pid);
+    }
+    for (pid_t pid : submitters)
+        EXPECT_EQ(win::host::waitChild(pid, 20000), std::optional<int>(0));
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 20s));
+
+    auto lines = monitorJobs();
+    ASSERT_EQ(lines.size(), 45u);
+    std::map<char, int> last;
+    unsigned long lastId = 0;
+    for (const auto& line : lines) {
+        auto fields = line.substr(std::string("ZINTOR|TESTPORT|doc|").size());
+        unsigned long id = std::stoul(fields.substr(0, fields.find('|')));
+        std::string data = fields.substr(fields.find('|') + 1);
+        EXPECT_GT(id, lastId) << "jobs run in the order of their identifiers";
+        lastId = id;
+        int n = std::stoi(data.substr(2));
+        EXPECT_EQ(n, last[data[0]] + 1) << data;
+        last[data[0]] = n;
+    }
+}
+
+TEST_F(Jobs, ThroughTheDocumentCalls) {
+    installPrinter("ZINTOR");
+    win::HANDLE h = 0;
+    ASSERT_TRUE(win::OpenPrinter("ZINTOR", &h, nullptr));
+    win::DOC_INFO_1 doc{"Letter", "", "RAW"};
+    win::DWORD id = win::StartDocPrinter(h, 1, &doc);
+    ASSERT_NE(id, 0u);
+    win::DWORD written = 0;
+    EXPECT_TRUE(win::WritePrinter(h, "%!PS ", 5, &written));
+    EXPECT_TRUE(win::WritePrinter(h, "page", 4, &written));
+    EXPECT_EQ(written, 4u);
+    EXPECT_TRUE(win::EndDocPrinter(h));
+    EXPECT_FALSE(win::WritePrinter(h, "x", 1, &written)) << "no document any more";
+    win::ClosePrinter(h);
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 10s));
+    EXPECT_EQ(monitorJobs(), std::vector<std::string>{"ZINTOR|TESTPORT|Letter|" +
+                                                      std::to_string(id) + "|%!PS page"});
+}
+
+TEST_F(Jobs, ThatCannotRunAreDroppedAndLogged) {
+    installPrinter("ZINTOR");
+    // A printer on a port without a monitor of ours.
+    ASSERT_TRUE(addPrinter("Parallel", "LPT1:"));
+    win::spooler::PrintJob("Parallel", "lost", "x");
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("Parallel", 10s));
+    EXPECT_NE(spoolerLog().find("no port monitor serves the port \"LPT1:\""), std::string::npos)
+        << spoolerLog();
+
+    // A monitor whose file names a program that is not there.
+    writeMonitorFile("gone.dll", "/nonexistent/zq-monitor");
+    ASSERT_TRUE(addMonitor("Gone Monitor", "gone.dll"));
+    configurePort("Gone Monitor", "GONEPORT");
+    ASSERT_TRUE(addPrinter("Gone", "GONEPORT"));
+    win::spooler::PrintJob("Gone", "lost too", "x");
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("Gone", 10s));
+    EXPECT_NE(spoolerLog().find("\"/nonexistent/zq-monitor\" cannot be run"), std::string::npos)
+        << spoolerLog();
+    EXPECT_TRUE(monitorJobs().empty());
+}
+
+TEST_F(Jobs, OfAMonitorWhoseFileWasMissingAtStartAreDropped) {
+    installPrinter("ZINTOR");
+    stopSpooler();
+    // Gone while the spooler was stopped: at the next start the monitor cannot be loaded.
+    ASSERT_TRUE(win::DeleteFile(systemDir_ + "\\" + kMonitorDll)) << win::GetLastError();
+    startSpooler();
+    win::spooler::PrintJob("ZINTOR", "doc", "x");
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 10s));
+    EXPECT_NE(spoolerLog().find("not loaded: its file"), std::string::npos) << spoolerLog();
+    EXPECT_NE(spoolerLog().find("is not loaded"), std::string::npos) << spoolerLog();
+}
+
+} // namespace
+} // namespace zq::spooler::test

@@ -1,0 +1,34 @@
+// A port monitor's program for the spooler tests: appends each job to the machine's file
+// "monitor-jobs.log" as one line "<printer>|<port>|<document>|<job>|<data>". Data beginning
+// "sleep:<ms> " makes it take that long first; data beginning "fail" makes it exit with 3.
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    std::map<std::string, std::string> options;
+    for (int i = 1; i + 1 < argc; i += 2)
+        options[argv[i]] = argv[i + 1];
+    std::string data((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    if (data.rfind("sleep:", 0) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(data.c_str() + 6)));
+    const char* machine = std::getenv("ZQ_MACHINE");
+    if (!machine)
+        return 2;
+    std::string line = options["--printer"] + "|" + options["--port"] + "|" +
+                       options["--document"] + "|" + options["--job"] + "|" + data + "\n";
+    std::string path = std::string(machine) + "/monitor-jobs.log";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0)
+        return 2;
+    [[maybe_unused]] auto written = write(fd, line.data(), line.size());
+    close(fd);
+    return data.rfind("fail", 0) == 0 ? 3 : 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// How a service's process and the service control manager meet, for the platform's own
+// service programs (the spooler's zq-spoolsv). The state is the machine setting
+// "service.<name>"; the process holds a lock on services/<name>.lock while it runs, creates
+// services/<name>.ready once it serves, and watches the folder services/ for a change of
+// state (a write of services/<name>.control).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace win::host {
+
+bool serviceRunning(const std::string& name);
+void setServiceRunning(const std::string& name, bool running);
+
+std::filesystem::path serviceFolder();
+
+bool serviceProcessAlive(const std::string& name);
+
+// Starts the service's program, detached, unless its process is alive already; true when it
+// is alive or was started.
+bool ensureServiceProcess(const std::string& name);
+bool waitServiceReady(const std::string& name, int timeoutMs);
+bool waitServiceProcessEnd(const std::string& name, int timeoutMs);
+// Tells the service's process to look at its state again.
+void wakeServiceProcess(const std::string& name);
+
+// The lock a service's process holds while it runs; not held when another process has it.
+class ServiceInstance {
+public:
+    explicit ServiceInstance(const std::string& name);
+    ~ServiceInstance();
+    ServiceInstance(const ServiceInstance&) = delete;
+    ServiceInstance& operator=(const ServiceInstance&) = delete;
+    bool held() const { return fd_ >= 0; }
+    // Lets go of the lock (and the ready mark) and tries to take it again: what a process
+    // does before it ends, so that no request written meanwhile is left unseen.
+    void release();
+    bool reacquire();
+    void announceReady();
+
+private:
+    std::string name_;
+    // Fixed at construction: a process whose machine folder went must not make it again.
+    std::filesystem::path lockPath_;
+    std::filesystem::path readyPath_;
+    int fd_ = -1;
+};
+
+} // namespace win::host

@@ -1,0 +1,175 @@
+#include "system/Services.h"
+
+#include "machine/MachineSettings.h"
+#include "system/ServiceProcess.h"
+#include "system/Version.h"
+
+#include <cctype>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace win {
+namespace {
+
+// Stopping and starting wait at most this long for the service's process.
+constexpr int kServiceWaitMs = 5000;
+
+struct ScHandle {
+    bool manager = false;
+    std::string service; // the service's own spelling
+    DWORD access = 0;
+};
+
+std::mutex tableMutex;
+std::map<SC_HANDLE, ScHandle> handles;
+SC_HANDLE nextHandle = 0x2000;
+
+SC_HANDLE add(ScHandle h) {
+    std::lock_guard lock(tableMutex);
+    SC_HANDLE id = nextHandle;
+    nextHandle += 4;
+    handles[id] = std::move(h);
+    return id;
+}
+
+bool find(SC_HANDLE id, ScHandle* out) {
+    std::lock_guard lock(tableMutex);
+    auto it = handles.find(id);
+    if (it == handles.end())
+        return false;
+    *out = it->second;
+    return true;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool serviceHandle(SC_HANDLE id, DWORD needed, ScHandle* out) {
+    if (!find(id, out) || out->manager) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if ((out->access & needed) != needed) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
+}
+
+void fillStatus(const std::string& service, SERVICE_STATUS* status) {
+    if (!status)
+        return;
+    *status = SERVICE_STATUS{};
+    status->dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+    bool running = host::serviceRunning(service);
+    status->dwCurrentState = running ? SERVICE_RUNNING : SERVICE_STOPPED;
+    status->dwControlsAccepted = running ? SERVICE_ACCEPT_STOP : 0;
+}
+
+} // namespace
+
+SC_HANDLE OpenSCManager(const char* machineName, const char*, DWORD access) {
+    if (!machine::isNtFamily()) {
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+        return 0;
+    }
+    if (machineName && *machineName) {
+        SetLastError(RPC_S_SERVER_UNAVAILABLE);
+        return 0;
+    }
+    if (!IsUserAnAdmin() && (access & ~(SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    return add({true, "", access});
+}
+
+SC_HANDLE OpenService(SC_HANDLE manager, std::string_view serviceName, DWORD access) {
+    ScHandle owner;
+    if (!find(manager, &owner) || !owner.manager) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (!equalsIgnoringCase(serviceName, "Spooler")) {
+        SetLastError(ERROR_SERVICE_DOES_NOT_EXIST);
+        return 0;
+    }
+    if (!IsUserAnAdmin() && (access & ~(SERVICE_QUERY_STATUS | SERVICE_INTERROGATE))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    return add({false, "Spooler", access});
+}
+
+BOOL ControlService(SC_HANDLE service, DWORD control, SERVICE_STATUS* status) {
+    ScHandle h;
+    if (control == SERVICE_CONTROL_STOP) {
+        if (!serviceHandle(service, SERVICE_STOP, &h))
+            return FALSE;
+        if (!host::serviceRunning(h.service)) {
+            fillStatus(h.service, status);
+            SetLastError(ERROR_SERVICE_NOT_ACTIVE);
+            return FALSE;
+        }
+        host::setServiceRunning(h.service, false);
+        host::wakeServiceProcess(h.service);
+        bool ended = host::waitServiceProcessEnd(h.service, kServiceWaitMs);
+        fillStatus(h.service, status);
+        if (!ended && status)
+            status->dwCurrentState = SERVICE_STOP_PENDING;
+        return TRUE;
+    }
+    if (control == SERVICE_CONTROL_INTERROGATE) {
+        if (!serviceHandle(service, SERVICE_INTERROGATE, &h))
+            return FALSE;
+        fillStatus(h.service, status);
+        return TRUE;
+    }
+    SetLastError(ERROR_INVALID_SERVICE_CONTROL);
+    return FALSE;
+}
+
+BOOL StartService(SC_HANDLE service, DWORD, const char**) {
+    ScHandle h;
+    if (!serviceHandle(service, SERVICE_START, &h))
+        return FALSE;
+    if (host::serviceRunning(h.service)) {
+        SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
+        return FALSE;
+    }
+    host::setServiceRunning(h.service, true);
+    if (!host::ensureServiceProcess(h.service)) {
+        host::setServiceRunning(h.service, false);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    host::waitServiceReady(h.service, kServiceWaitMs);
+    return TRUE;
+}
+
+BOOL QueryServiceStatus(SC_HANDLE service, SERVICE_STATUS* status) {
+    ScHandle h;
+    if (!serviceHandle(service, SERVICE_QUERY_STATUS, &h))
+        return FALSE;
+    fillStatus(h.service, status);
+    return TRUE;
+}
+
+BOOL CloseServiceHandle(SC_HANDLE id) {
+    std::lock_guard lock(tableMutex);
+    if (handles.erase(id) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace win
