@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6dbus6 libgl-dev
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev
-  dbus dbus-daemon python3-dbus
+  dbus dbus-daemon python3-dbus python3-gi
   ghostscript qpdf poppler-utils xdg-utils
   libreoffice-core-nogui libreoffice-writer-nogui libreoffice-calc-nogui
   libreoffice-impress-nogui libreoffice-dev libreoffice-dev-common

@@ -1,0 +1,28 @@
+#pragma once
+
+// The registry records of local servers' classes under HKEY_CLASSES_ROOT (layout in
+// CreateObject.h).
+
+#include "automation/CreateObject.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace win::automation::detail {
+
+struct LocalServerRecord {
+    std::string clsid;
+    std::string executable;
+    std::string busName;
+};
+
+// The local server of a ProgID or class identifier, when one is registered.
+std::optional<LocalServerRecord> findLocalServer(std::string_view progIdOrClsid);
+std::string clsidOfProgId(std::string_view progId);
+
+bool writeClassRecords(const ClassInfo& info, const std::filesystem::path& executable,
+                       const std::string& busName);
+void removeClassRecords(const ClassInfo& info);
+
+} // namespace win::automation::detail

@@ -1,0 +1,127 @@
+#include "automation/CreateObject.h"
+
+#include "automation/CaseInsensitive.h"
+#include "automation/ClassRecords.h"
+#include "automation/DBusErrors.h"
+#include "automation/DBusObjects.h"
+#include "automation/DBusProxy.h"
+#include "automation/InProcessClasses.h"
+#include "machine/Machine.h"
+
+#include <QDBusMetaType>
+#include <cstdlib>
+#include <vector>
+
+namespace win::automation {
+namespace {
+
+std::vector<ClassInfo>& inProcessClasses() {
+    static std::vector<ClassInfo> classes;
+    return classes;
+}
+
+bool sameClass(const ClassInfo& info, std::string_view name) {
+    return detail::iequals(info.progId, name) ||
+           (!info.clsid.empty() && detail::iequals(info.clsid, name));
+}
+
+// The activated server must live on the creating client's machine.
+void passMachineToActivation() {
+    using Environment = QMap<QString, QString>;
+    qDBusRegisterMetaType<Environment>();
+    Environment environment;
+    for (const char* name : {machine::kMachineEnvVar, "XDG_DATA_HOME"}) {
+        if (const char* value = std::getenv(name))
+            environment.insert(name, QString::fromLocal8Bit(value));
+    }
+    if (environment.isEmpty())
+        return;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", "UpdateActivationEnvironment");
+    call << QVariant::fromValue(environment);
+    dbus::bus().call(call, QDBus::Block);
+}
+
+DispatchPtr createRemote(const detail::LocalServerRecord& record, std::string_view name) {
+    passMachineToActivation();
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromStdString(record.busName), dbus::kFactoryPath,
+                                       dbus::kFactoryInterface, "CreateInstance");
+    call << QString::fromStdString(record.clsid);
+    // A server that was just ending when the call reached it is started anew once.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            QDBusMessage reply = dbus::callAndWait(call);
+            QString path = reply.arguments().value(0).value<QDBusObjectPath>().path();
+            return std::make_shared<dbus::RemoteObject>(reply.service(), path);
+        } catch (const ComError& error) {
+            const bool serverFailed = error.code() == RPC_E_SERVER_UNAVAILABLE_HR ||
+                                      error.code() == RPC_E_CALL_FAILED_HR ||
+                                      error.code() == CO_E_SERVER_EXEC_FAILURE;
+            if (!serverFailed)
+                throw;
+            if (attempt == 0 && error.code() == RPC_E_CALL_FAILED_HR)
+                continue;
+            throw ComError(CO_E_SERVER_EXEC_FAILURE,
+                           "Server execution failed: cannot start the server of " +
+                               std::string(name) + " (" + record.executable +
+                               "): " + error.description());
+        }
+    }
+}
+
+} // namespace
+
+namespace detail {
+std::optional<ClassInfo> findInProcessClass(std::string_view progIdOrClsid) {
+    for (const auto& info : inProcessClasses()) {
+        if (sameClass(info, progIdOrClsid))
+            return info;
+    }
+    return std::nullopt;
+}
+} // namespace detail
+
+void RegisterClassFactory(ClassInfo info) {
+    auto& classes = inProcessClasses();
+    std::erase_if(classes, [&](const ClassInfo& c) {
+        return sameClass(c, info.progId) || (!info.clsid.empty() && sameClass(c, info.clsid));
+    });
+    classes.push_back(std::move(info));
+}
+
+void UnregisterClassFactory(std::string_view progIdOrClsid) {
+    std::erase_if(inProcessClasses(),
+                  [&](const ClassInfo& c) { return sameClass(c, progIdOrClsid); });
+}
+
+ScopedClassFactory::ScopedClassFactory(ClassInfo info) : progId_(info.progId) {
+    RegisterClassFactory(std::move(info));
+}
+
+ScopedClassFactory::~ScopedClassFactory() {
+    UnregisterClassFactory(progId_);
+}
+
+DispatchPtr CreateObject(std::string_view progIdOrClsid) {
+    if (auto info = detail::findInProcessClass(progIdOrClsid)) {
+        DispatchPtr object = info->create();
+        if (!object)
+            throw ComError(E_FAIL, "The class " + std::string(progIdOrClsid) + " made no object");
+        return object;
+    }
+    auto record = detail::findLocalServer(progIdOrClsid);
+    if (!record)
+        throw ComError(REGDB_E_CLASSNOTREG,
+                       "Cannot create object: class not registered: " + std::string(progIdOrClsid));
+    return createRemote(*record, progIdOrClsid);
+}
+
+std::string CLSIDFromProgID(std::string_view progId) {
+    if (auto info = detail::findInProcessClass(progId))
+        return info->clsid;
+    return detail::clsidOfProgId(progId);
+}
+
+} // namespace win::automation

@@ -1,0 +1,386 @@
+#include "automation/DBusObjects.h"
+
+#include "automation/DBusErrors.h"
+#include "automation/DBusProxy.h"
+#include "automation/InProcessClasses.h"
+#include "automation/Introspection.h"
+#include "msgloop/MessageLoop.h"
+
+#include <QDBusError>
+#include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
+#include <QTimer>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace win::automation::dbus {
+namespace {
+
+InvokeKind invokeKindOf(int flags) {
+    int known = flags & 7;
+    if (known == 0)
+        throw ComError(E_INVALIDARG, "No invoke kind given");
+    return static_cast<InvokeKind>(known);
+}
+
+class ObjectTable : public QDBusVirtualObject {
+public:
+    static ObjectTable& instance() {
+        static ObjectTable* table = new ObjectTable(); // lives as long as the connection
+        return *table;
+    }
+
+    QString exportFor(const DispatchPtr& object, const QString& peer) {
+        auto known = paths_.find(object.get());
+        QString path;
+        if (known != paths_.end()) {
+            path = known->second;
+        } else {
+            path = QStringLiteral("%1/%2").arg(kObjectsPath).arg(next_++);
+            entries_[path].object = object;
+            paths_[object.get()] = path;
+        }
+        ++entries_[path].refs[peer];
+        watch(peer);
+        return path;
+    }
+
+    DispatchPtr find(const QString& path) const {
+        auto it = entries_.find(path);
+        return it == entries_.end() ? nullptr : it->second.object;
+    }
+
+    void release(const QString& path, const QString& peer) {
+        auto it = entries_.find(path);
+        if (it == entries_.end())
+            return;
+        auto ref = it->second.refs.find(peer);
+        if (ref == it->second.refs.end())
+            return;
+        if (--ref->second == 0)
+            it->second.refs.erase(ref);
+        if (it->second.refs.empty())
+            withdraw(it);
+    }
+
+    void serveFactory() {
+        if (!factoryServed_)
+            factoryServed_ = bus().registerVirtualObject(kFactoryPath, this);
+    }
+
+    std::size_t size() const { return entries_.size(); }
+
+    QString introspect(const QString& path) const override {
+        if (path == QLatin1String(kFactoryPath))
+            return introspectFactory();
+        DispatchPtr object = find(path);
+        if (!object)
+            return {};
+        auto* events = dynamic_cast<ConnectionPoint*>(object->connectionPoint());
+        return introspectObject(object->typeInfo(), events ? &events->eventType() : nullptr);
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        QDBusMessage reply;
+        try {
+            reply = handle(message);
+        } catch (const ComError& error) {
+            reply = errorReply(message, error);
+        } catch (const std::exception& error) {
+            reply = errorReply(message, ComError(E_FAIL, error.what()));
+        }
+        if (message.isReplyRequired())
+            connection.send(reply);
+        return true;
+    }
+
+private:
+    struct Entry {
+        DispatchPtr object;
+        std::map<QString, int> refs;                  // peer -> references
+        std::vector<std::pair<QString, DWORD>> sinks; // peer, cookie of the sinks it connected
+    };
+
+    ObjectTable() {
+        watcher_.setConnection(bus());
+        watcher_.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+        QObject::connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered,
+                         [this](const QString& peer) { peerGone(peer); });
+        bus().registerVirtualObject(kObjectsPath, this, QDBusConnection::SubPath);
+    }
+
+    void watch(const QString& peer) {
+        if (!watched_.insert(peer).second)
+            return;
+        watcher_.addWatchedService(peer);
+        // The peer may have gone before the watch was in place.
+        QDBusMessage ask =
+            QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                           "org.freedesktop.DBus", "NameHasOwner");
+        ask << peer;
+        QDBusMessage answer = bus().call(ask, QDBus::Block);
+        if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().value(0).toBool())
+            QTimer::singleShot(0, [this, peer] { peerGone(peer); });
+    }
+
+    void withdraw(std::map<QString, Entry>::iterator it) {
+        // Destroying the object may call back into the table: take it out first.
+        Entry gone = std::move(it->second);
+        paths_.erase(gone.object.get());
+        entries_.erase(it);
+    }
+
+    void peerGone(const QString& peer) {
+        std::vector<QString> paths;
+        for (auto& [path, entry] : entries_) {
+            if (entry.refs.count(peer) || !entry.sinks.empty())
+                paths.push_back(path);
+        }
+        for (const QString& path : paths) {
+            auto it = entries_.find(path);
+            if (it == entries_.end())
+                continue;
+            DispatchPtr object = it->second.object;
+            std::vector<DWORD> cookies;
+            auto& sinks = it->second.sinks;
+            for (auto s = sinks.begin(); s != sinks.end();) {
+                if (s->first == peer) {
+                    cookies.push_back(s->second);
+                    s = sinks.erase(s);
+                } else {
+                    ++s;
+                }
+            }
+            it->second.refs.erase(peer);
+            if (it->second.refs.empty())
+                withdraw(it);
+            for (DWORD cookie : cookies) {
+                try {
+                    if (auto* cp = object->connectionPoint())
+                        cp->Unadvise(cookie);
+                } catch (const ComError&) {
+                }
+            }
+        }
+    }
+
+    QDBusMessage handle(const QDBusMessage& message) {
+        const QString path = message.path();
+        if (message.interface() == QLatin1String(kIntrospectableInterface))
+            return message.createReply(introspectionDocument(introspect(path)));
+        if (path == QLatin1String(kFactoryPath) && factoryServed_)
+            return handleFactory(message);
+        DispatchPtr object = find(path);
+        if (!object)
+            return message.createErrorReply(QDBusError::UnknownObject, "No object at " + path);
+        const QString interface = message.interface();
+        const QString member = message.member();
+        if (interface == QLatin1String(kDispatchInterface))
+            return handleDispatch(object, message);
+        if (interface == QLatin1String(kConnectionPointInterface))
+            return handleConnectionPoint(object, message);
+        if (interface == QLatin1String(kPropertiesInterface))
+            return handleProperties(object, message);
+        return handleTyped(object, message);
+    }
+
+    QDBusMessage handleFactory(const QDBusMessage& message) {
+        if (message.member() != QLatin1String("CreateInstance"))
+            return message.createErrorReply(QDBusError::UnknownMethod, message.member());
+        std::string name = message.arguments().value(0).toString().toStdString();
+        auto info = detail::findInProcessClass(name);
+        if (!info)
+            throw ComError(REGDB_E_CLASSNOTREG, "Class not registered: " + name);
+        DispatchPtr object = info->create();
+        if (!object)
+            throw ComError(E_FAIL, "The class " + name + " made no object");
+        return message.createReply(
+            QVariant::fromValue(QDBusObjectPath(exportFor(object, message.service()))));
+    }
+
+    QDBusMessage handleDispatch(const DispatchPtr& object, const QDBusMessage& message) {
+        const QString member = message.member();
+        const QList<QVariant> args = message.arguments();
+        if (member == QLatin1String("Release")) {
+            release(message.path(), message.service());
+            return message.createReply();
+        }
+        if (member == QLatin1String("GetIDsOfNames"))
+            return message.createReply(object->GetIDOfName(args.value(0).toString().toStdString()));
+        if (member != QLatin1String("Invoke") || args.size() != 5)
+            return message.createErrorReply(QDBusError::UnknownMethod, member);
+        std::string name = args[0].toString().toStdString();
+        DISPID id = args[1].toInt();
+        InvokeKind kind = invokeKindOf(args[2].toInt());
+        WireValues values = qdbus_cast<WireValues>(args[3].value<QDBusArgument>());
+        QStringList names = args[4].toStringList();
+        if (names.size() > values.size())
+            throw ComError(E_INVALIDARG, "More argument names than arguments");
+        DispParams params;
+        const qsizetype firstNamed = values.size() - names.size();
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            Variant value = fromWire(values[i]);
+            if (i < firstNamed)
+                params.positional.push_back(std::move(value));
+            else
+                params.named.emplace_back(names[i - firstNamed].toStdString(), std::move(value));
+        }
+        if (id == DISPID_UNKNOWN)
+            id = object->GetIDOfName(name);
+        Variant result = object->Invoke(id, kind, params);
+        return message.createReply(QVariant::fromValue(toWire(result, message.service())));
+    }
+
+    QDBusMessage handleConnectionPoint(const DispatchPtr& object, const QDBusMessage& message) {
+        auto* cp = dynamic_cast<ConnectionPoint*>(object->connectionPoint());
+        if (!cp)
+            throw ComError(E_NOINTERFACE, "The object raises no events");
+        const QString member = message.member();
+        const QString peer = message.service();
+        auto& entry = entries_[message.path()];
+        if (member == QLatin1String("Advise")) {
+            QString sinkPath = message.arguments().value(0).value<QDBusObjectPath>().path();
+            auto sink = std::make_shared<RemoteObject>(peer, sinkPath, &cp->eventType());
+            DWORD cookie = cp->Advise(sink);
+            entries_[message.path()].sinks.emplace_back(peer, cookie);
+            watch(peer);
+            return message.createReply(QVariant::fromValue<uint>(cookie));
+        }
+        if (member == QLatin1String("Unadvise")) {
+            DWORD cookie = message.arguments().value(0).toUInt();
+            cp->Unadvise(cookie);
+            std::erase(entry.sinks, std::pair<QString, DWORD>(peer, cookie));
+            return message.createReply();
+        }
+        return message.createErrorReply(QDBusError::UnknownMethod, member);
+    }
+
+    QDBusMessage handleProperties(const DispatchPtr& object, const QDBusMessage& message) {
+        const TypeInfo* type = object->typeInfo();
+        const QList<QVariant> args = message.arguments();
+        const QString member = message.member();
+        const QString peer = message.service();
+        if (!type)
+            return message.createErrorReply(QDBusError::UnknownInterface, "No typed interface");
+        if (member == QLatin1String("GetAll")) {
+            QVariantMap all;
+            for (const auto& m : type->members()) {
+                if (m.kind == MemberKind::PropertyGet && m.params.empty()) {
+                    Variant value = object->Invoke(m.dispId, InvokeKind::PropertyGet, {});
+                    all.insert(QString::fromStdString(m.name), toTyped(value, m.result, peer));
+                }
+            }
+            return message.createReply(QVariant::fromValue(all));
+        }
+        std::string name = args.value(1).toString().toStdString();
+        if (member == QLatin1String("Get")) {
+            const MemberInfo* m = type->find(name, MemberKind::PropertyGet);
+            if (!m || !m->params.empty())
+                return message.createErrorReply(QDBusError::UnknownProperty,
+                                                args.value(1).toString());
+            Variant value = object->Invoke(m->dispId, InvokeKind::PropertyGet, {});
+            return message.createReply(
+                QVariant::fromValue(QDBusVariant(toTyped(value, m->result, peer))));
+        }
+        if (member == QLatin1String("Set")) {
+            const MemberInfo* m = type->find(name, MemberKind::PropertyPut);
+            if (!m || m->params.size() != 1)
+                return message.createErrorReply(QDBusError::UnknownProperty,
+                                                args.value(1).toString());
+            DispParams params;
+            params.positional.push_back(
+                fromTyped(args.value(2).value<QDBusVariant>().variant(), m->params[0].type, peer));
+            object->Invoke(m->dispId, InvokeKind::PropertyPut, params);
+            return message.createReply();
+        }
+        return message.createErrorReply(QDBusError::UnknownMethod, member);
+    }
+
+    QDBusMessage handleTyped(const DispatchPtr& object, const QDBusMessage& message) {
+        const TypeInfo* type = object->typeInfo();
+        const QString interface = message.interface();
+        if (!type ||
+            (!interface.isEmpty() && interface != QString::fromStdString(type->dbusInterface())))
+            return message.createErrorReply(QDBusError::UnknownInterface, interface);
+        const MemberInfo* m = type->find(message.member().toStdString(), MemberKind::Method);
+        if (!m)
+            return message.createErrorReply(QDBusError::UnknownMethod, message.member());
+        const QList<QVariant> args = message.arguments();
+        if (static_cast<std::size_t>(args.size()) > m->params.size())
+            throw ComError(DISP_E_BADPARAMCOUNT, "Wrong number of arguments: " + m->name);
+        DispParams params;
+        for (qsizetype i = 0; i < args.size(); ++i)
+            params.positional.push_back(fromTyped(args[i], m->params[i].type, message.service()));
+        Variant result = object->Invoke(m->dispId, InvokeKind::Method, params);
+        if (m->result == VarType::Empty)
+            return message.createReply();
+        return message.createReply(toTyped(result, m->result, message.service()));
+    }
+
+    std::map<QString, Entry> entries_;
+    std::map<const IDispatch*, QString> paths_;
+    std::set<QString> watched_;
+    QDBusServiceWatcher watcher_;
+    quint64 next_ = 1;
+    bool factoryServed_ = false;
+};
+
+} // namespace
+
+QDBusConnection bus() {
+    EnsureMessageLoop();
+    registerWireTypes();
+    QDBusConnection connection = QDBusConnection::sessionBus();
+    if (!connection.isConnected())
+        throw ComError(CO_E_SERVER_EXEC_FAILURE,
+                       "No D-Bus session bus: " + connection.lastError().message().toStdString());
+    static bool serving = false;
+    if (!serving) {
+        serving = true;
+        ObjectTable::instance();
+    }
+    return connection;
+}
+
+QString ownName() {
+    return bus().baseService();
+}
+
+WireObject exportObject(const DispatchPtr& object, const QString& peer) {
+    if (!object)
+        return {ownName(), QDBusObjectPath("/")};
+    if (auto* remote = dynamic_cast<RemoteObject*>(object.get()))
+        return {remote->service(), QDBusObjectPath(remote->path())};
+    QString path = ObjectTable::instance().exportFor(object, peer);
+    return {ownName(), QDBusObjectPath(path)};
+}
+
+void releaseExport(const QString& path, const QString& peer) {
+    ObjectTable::instance().release(path, peer);
+}
+
+DispatchPtr importObject(const WireObject& object) {
+    const QString path = object.path.path();
+    if (path.isEmpty() || path == QLatin1String("/"))
+        return nullptr;
+    if (object.service == ownName()) {
+        DispatchPtr local = ObjectTable::instance().find(path);
+        if (!local)
+            throw ComError(RPC_E_DISCONNECTED,
+                           "The object invoked has disconnected from its clients");
+        return local;
+    }
+    return std::make_shared<RemoteObject>(object.service, path);
+}
+
+void serveFactory() {
+    bus();
+    ObjectTable::instance().serveFactory();
+}
+
+std::size_t exportedObjects() {
+    return ObjectTable::instance().size();
+}
+
+} // namespace win::automation::dbus

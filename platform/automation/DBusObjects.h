@@ -1,0 +1,35 @@
+#pragma once
+
+// The objects this process shows on the session bus: every local object sent to another
+// process is exported at /objects/<n> with a count of references per peer; a peer's proxy
+// gives its reference back with Release, and a peer that leaves the bus (a crash included)
+// gives all of its references back at once. An object nobody references any more is
+// withdrawn from the bus.
+
+#include "automation/DBusValues.h"
+#include "automation/Dispatch.h"
+
+#include <QDBusConnection>
+
+namespace win::automation::dbus {
+
+// The session bus (the message loop made, our wire types registered, our objects served);
+// CO_E_SERVER_EXEC_FAILURE when there is no session bus.
+QDBusConnection bus();
+// This process's unique name on the bus.
+QString ownName();
+
+// The object as it goes to `peer`: a local object is exported (one reference more for the
+// peer), a proxy goes back as the address it came from.
+WireObject exportObject(const DispatchPtr& object, const QString& peer);
+// Gives back a reference taken by exportObject when the peer will never receive it.
+void releaseExport(const QString& path, const QString& peer);
+// The object an address names: a local one, or a proxy for an object of another process.
+DispatchPtr importObject(const WireObject& object);
+
+// Serves the in-process classes at /Factory (CreateInstance), as a local server does.
+void serveFactory();
+// Objects exported at the moment.
+std::size_t exportedObjects();
+
+} // namespace win::automation::dbus

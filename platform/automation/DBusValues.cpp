@@ -1,0 +1,237 @@
+#include "automation/DBusValues.h"
+
+#include "automation/Collection.h"
+#include "automation/DBusObjects.h"
+
+#include <QDBusMetaType>
+#include <QStringList>
+
+namespace win::automation::dbus {
+
+QDBusArgument& operator<<(QDBusArgument& out, const WireObject& object) {
+    out.beginStructure();
+    out << object.service << object.path;
+    out.endStructure();
+    return out;
+}
+const QDBusArgument& operator>>(const QDBusArgument& in, WireObject& object) {
+    in.beginStructure();
+    in >> object.service >> object.path;
+    in.endStructure();
+    return in;
+}
+QDBusArgument& operator<<(QDBusArgument& out, const WireValue& value) {
+    out.beginStructure();
+    out << value.tag << value.value;
+    out.endStructure();
+    return out;
+}
+const QDBusArgument& operator>>(const QDBusArgument& in, WireValue& value) {
+    in.beginStructure();
+    in >> value.tag >> value.value;
+    in.endStructure();
+    return in;
+}
+
+void registerWireTypes() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    qDBusRegisterMetaType<WireObject>();
+    qDBusRegisterMetaType<WireValue>();
+    qDBusRegisterMetaType<WireValues>();
+}
+
+namespace {
+
+QStringList stringsOf(const CollectionPtr& collection) {
+    QStringList out;
+    if (!collection)
+        return out;
+    for (const auto& item : collection->strings())
+        out << QString::fromStdString(item);
+    return out;
+}
+
+CollectionPtr collectionOf(const QStringList& strings) {
+    auto collection = Collection::create();
+    for (const auto& s : strings)
+        collection->Add(Variant(s.toStdString()));
+    return collection;
+}
+
+[[noreturn]] void badValue(const QVariant& value) {
+    throw ComError(DISP_E_TYPEMISMATCH,
+                   std::string("Type mismatch: D-Bus value of type ") + value.typeName());
+}
+
+// A plain D-Bus value (as a D-Bus client sends it in a variant) as a Variant.
+Variant fromPlain(const QVariant& value, const QString& sender) {
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return Variant(value.toBool());
+    case QMetaType::Short:
+        return Variant(static_cast<std::int16_t>(value.value<short>()));
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+        return Variant(static_cast<std::int32_t>(value.toInt()));
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        bool ok = false;
+        qlonglong n = value.toLongLong(&ok);
+        if (!ok || n < INT32_MIN || n > INT32_MAX)
+            throw ComError(DISP_E_OVERFLOW, "Overflow");
+        return Variant(static_cast<std::int32_t>(n));
+    }
+    case QMetaType::Double:
+        return Variant(value.toDouble());
+    case QMetaType::QString:
+        return Variant(value.toString().toStdString());
+    case QMetaType::QStringList:
+        return Variant(collectionOf(value.toStringList()));
+    default:
+        break;
+    }
+    if (value.canConvert<QDBusObjectPath>() &&
+        value.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return Variant(importObject({sender, value.value<QDBusObjectPath>()}));
+    if (value.metaType() == QMetaType::fromType<QDBusVariant>())
+        return fromPlain(value.value<QDBusVariant>().variant(), sender);
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        const auto arg = value.value<QDBusArgument>();
+        if (arg.currentSignature() == "as")
+            return Variant(collectionOf(qdbus_cast<QStringList>(arg)));
+        if (arg.currentSignature() == "(yv)")
+            return fromWire(qdbus_cast<WireValue>(arg));
+    }
+    badValue(value);
+}
+
+} // namespace
+
+WireValue toWire(const Variant& value, const QString& peer) {
+    WireValue wire;
+    wire.tag = static_cast<uchar>(value.type());
+    QVariant payload;
+    switch (value.type()) {
+    case VarType::Bool:
+        payload = QVariant::fromValue<short>(value.rawBool());
+        break;
+    case VarType::Integer:
+        payload = QVariant::fromValue<short>(value.toInteger());
+        break;
+    case VarType::Long:
+        payload = QVariant::fromValue<int>(value.toLong());
+        break;
+    case VarType::Double:
+        payload = QVariant::fromValue<double>(value.toDouble());
+        break;
+    case VarType::String:
+        payload = QString::fromStdString(value.toString());
+        break;
+    case VarType::Collection:
+        payload = stringsOf(value.toCollection());
+        break;
+    case VarType::Object:
+        payload = QVariant::fromValue(exportObject(value.toObject(), peer));
+        break;
+    default:
+        payload = QVariant::fromValue<int>(0);
+        break; // Empty, Missing: the tag says it all
+    }
+    wire.value = QDBusVariant(payload);
+    return wire;
+}
+
+Variant fromWire(const WireValue& wire) {
+    const QVariant payload = wire.value.variant();
+    switch (static_cast<VarType>(wire.tag)) {
+    case VarType::Empty:
+        return Variant();
+    case VarType::Missing:
+        return Variant::missing();
+    case VarType::Bool:
+        return Variant::boolean(static_cast<VARIANT_BOOL>(payload.toInt()));
+    case VarType::Integer:
+        return Variant(static_cast<std::int16_t>(payload.toInt()));
+    case VarType::Long:
+        return Variant(static_cast<std::int32_t>(payload.toInt()));
+    case VarType::Double:
+        return Variant(payload.toDouble());
+    case VarType::String:
+        return Variant(payload.toString().toStdString());
+    case VarType::Collection:
+        if (payload.metaType() == QMetaType::fromType<QDBusArgument>())
+            return Variant(collectionOf(qdbus_cast<QStringList>(payload.value<QDBusArgument>())));
+        return Variant(collectionOf(payload.toStringList()));
+    case VarType::Object:
+        if (payload.metaType() == QMetaType::fromType<QDBusArgument>())
+            return Variant(importObject(qdbus_cast<WireObject>(payload.value<QDBusArgument>())));
+        break;
+    default:
+        break;
+    }
+    badValue(payload);
+}
+
+namespace {
+QVariant typedPayload(const Variant& v, const QString& peer) {
+    switch (v.type()) {
+    case VarType::Bool:
+        return QVariant::fromValue<short>(v.rawBool());
+    case VarType::Integer:
+        return QVariant::fromValue<short>(v.toInteger());
+    case VarType::Long:
+        return QVariant::fromValue<int>(v.toLong());
+    case VarType::Double:
+        return QVariant::fromValue<double>(v.toDouble());
+    case VarType::String:
+        return QString::fromStdString(v.toString());
+    case VarType::Collection:
+        return stringsOf(v.toCollection());
+    case VarType::Object:
+        return QVariant::fromValue(exportObject(v.toObject(), peer).path);
+    default:
+        return QString(); // Empty and Missing have no D-Bus value of their own
+    }
+}
+} // namespace
+
+QVariant toTyped(const Variant& value, VarType declared, const QString& peer) {
+    if (declared == VarType::Variant || declared == VarType::Empty)
+        return QVariant::fromValue(QDBusVariant(typedPayload(value, peer)));
+    return typedPayload(value.coerced(declared), peer);
+}
+
+Variant fromTyped(const QVariant& value, VarType declared, const QString& sender) {
+    // A Boolean travels as its 16-bit number, which is kept as it is (1 stays 1).
+    if (declared == VarType::Bool && value.metaType().id() == QMetaType::Short)
+        return Variant::boolean(value.value<short>());
+    Variant v = fromPlain(value, sender);
+    return declared == VarType::Variant ? v : v.coerced(declared);
+}
+
+QString signatureOf(VarType declared) {
+    switch (declared) {
+    case VarType::Bool:
+    case VarType::Integer:
+        return "n";
+    case VarType::Long:
+        return "i";
+    case VarType::Double:
+        return "d";
+    case VarType::String:
+        return "s";
+    case VarType::Collection:
+        return "as";
+    case VarType::Object:
+        return "o";
+    default:
+        return "v";
+    }
+}
+
+} // namespace win::automation::dbus

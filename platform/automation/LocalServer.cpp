@@ -1,0 +1,152 @@
+#include "automation/LocalServer.h"
+
+#include "automation/CaseInsensitive.h"
+#include "automation/ClassRecords.h"
+#include "automation/DBusObjects.h"
+#include "automation/ObjectCount.h"
+#include "msgloop/MessageLoop.h"
+
+#include <QDBusError>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+namespace win::automation {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path servicesFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    fs::path base;
+    if (data && *data) {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = fs::path(home ? home : ".") / ".local" / "share";
+    }
+    return base / "dbus-1" / "services";
+}
+
+fs::path serviceFile(const LocalServerInfo& server) {
+    return servicesFolder() / (busNameOf(server) + ".service");
+}
+
+// The bus reads Exec with the shell's quoting rules (without running a shell).
+std::string quotedForExec(const std::string& path) {
+    std::string out = "'";
+    for (char c : path) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+bool writeServiceFile(const LocalServerInfo& server, const fs::path& executable) {
+    std::error_code error;
+    fs::create_directories(servicesFolder(), error);
+    const fs::path target = serviceFile(server);
+    const fs::path temporary = target.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << "[D-BUS Service]\nName=" << busNameOf(server)
+            << "\nExec=" << quotedForExec(executable.string()) << "\n";
+        if (!out.flush())
+            return false;
+    }
+    fs::rename(temporary, target, error);
+    return !error;
+}
+
+bool isSwitch(std::string_view arg, std::string_view name) {
+    while (!arg.empty() && (arg.front() == '-' || arg.front() == '/'))
+        arg.remove_prefix(1);
+    return detail::iequals(arg, name);
+}
+
+} // namespace
+
+std::string busNameOf(const LocalServerInfo& server) {
+    return "org.zq." + server.name;
+}
+
+bool RegisterLocalServer(const LocalServerInfo& server, const fs::path& executable) {
+    for (const auto& info : server.classes) {
+        if (!detail::writeClassRecords(info, executable, busNameOf(server))) {
+            std::cerr << server.name << ": cannot record the class " << info.progId
+                      << " in the registry\n";
+            return false;
+        }
+    }
+    if (!writeServiceFile(server, executable)) {
+        std::cerr << server.name << ": cannot write " << serviceFile(server) << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool UnregisterLocalServer(const LocalServerInfo& server) {
+    for (const auto& info : server.classes)
+        detail::removeClassRecords(info);
+    std::error_code error;
+    fs::remove(serviceFile(server), error);
+    return !error;
+}
+
+int RunLocalServer(int argc, char** argv, const LocalServerInfo& server) {
+    for (int i = 1; i < argc; ++i) {
+        if (isSwitch(argv[i], "regserver")) {
+            std::error_code error;
+            fs::path self = fs::read_symlink("/proc/self/exe", error);
+            return !error && RegisterLocalServer(server, self) ? 0 : 1;
+        }
+        if (isSwitch(argv[i], "unregserver"))
+            return UnregisterLocalServer(server) ? 0 : 1;
+    }
+
+    EnsureMessageLoop();
+    for (const auto& info : server.classes)
+        RegisterClassFactory(info);
+    QDBusConnection connection = QDBusConnection::sessionBus();
+    try {
+        connection = dbus::bus();
+    } catch (const ComError& error) {
+        std::cerr << server.name << ": " << error.description() << "\n";
+        return 1;
+    }
+    dbus::serveFactory();
+    const QString name = QString::fromStdString(busNameOf(server));
+    if (!connection.registerService(name)) {
+        // Another process serves the name already: leave the bus to it.
+        std::cerr << server.name << ": " << connection.lastError().message().toStdString() << "\n";
+        return 1;
+    }
+
+    QEventLoop loop;
+    auto endWhenNoObjectLeft = [&loop] {
+        if (DispatchObject::liveObjects() == 0)
+            loop.quit();
+    };
+    detail::setObjectsGoneCallback([&] { QTimer::singleShot(0, &loop, endWhenNoObjectLeft); });
+    // Started, but nobody created anything (or the creation failed).
+    QTimer::singleShot(server.idleTimeout, &loop, endWhenNoObjectLeft);
+    // The bus went away (a test's private bus ending): nobody can reach us any more.
+    QTimer busCheck;
+    QObject::connect(&busCheck, &QTimer::timeout, &loop, [&] {
+        if (!QDBusConnection::sessionBus().isConnected())
+            loop.quit();
+    });
+    busCheck.start(1000);
+    loop.exec();
+
+    connection.unregisterService(name);
+    detail::setObjectsGoneCallback(nullptr);
+    return 0;
+}
+
+} // namespace win::automation

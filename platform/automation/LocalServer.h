@@ -1,0 +1,49 @@
+#pragma once
+
+// An executable that serves automation classes to other processes over the D-Bus session bus.
+//
+//   int main(int argc, char** argv) {
+//       return win::automation::RunLocalServer(argc, argv, {"ZintorLib", {converterClass()}});
+//   }
+//
+//   server --regserver     records every class in HKEY_CLASSES_ROOT (see CreateObject.h) and
+//                          writes the D-Bus activation file org.zq.<name>.service into the
+//                          user's services folder ($XDG_DATA_HOME/dbus-1/services, else
+//                          ~/.local/share/dbus-1/services); exit code 0 on success
+//   server --unregserver   removes both
+//   server                 (as D-Bus activation starts it) owns org.zq.<name> and serves
+//
+// The server runs every object on its one thread. It ends when its last object is gone: the
+// clients released them, or every client that held them left the bus (a crashed client
+// included). A server started but given no object ends after `idleTimeout`.
+//
+// The activated server uses the creating client's machine: the client passes its ZQ_MACHINE
+// (and XDG_DATA_HOME) to the bus's activation environment before it creates.
+// Only the user's own session bus reaches the server.
+
+#include "automation/CreateObject.h"
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace win::automation {
+
+struct LocalServerInfo {
+    std::string name; // "ZintorLib": D-Bus name org.zq.ZintorLib
+    std::vector<ClassInfo> classes;
+    std::chrono::milliseconds idleTimeout{30000};
+};
+
+// The server's well-known D-Bus name.
+std::string busNameOf(const LocalServerInfo& server);
+
+// What --regserver and --unregserver do; false (with a message on stderr) on failure.
+bool RegisterLocalServer(const LocalServerInfo& server, const std::filesystem::path& executable);
+bool UnregisterLocalServer(const LocalServerInfo& server);
+
+// The whole main of a server executable; returns the process's exit code.
+int RunLocalServer(int argc, char** argv, const LocalServerInfo& server);
+
+} // namespace win::automation

@@ -1,0 +1,345 @@
+// The test class across processes: a local server started by D-Bus activation on a private
+// session bus.
+
+#include "PrivateBusMain.h"
+#include "TestObject.h"
+#include "automation/LocalServer.h"
+#include "msgloop/MessageLoop.h"
+#include "registry/Registry.h"
+#include "testsupport/TestMachine.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <thread>
+
+using namespace win::automation;
+using namespace std::chrono_literals;
+using win::ComError;
+using win::HRESULT;
+
+namespace {
+
+HRESULT codeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ComError& e) {
+        return e.code();
+    }
+    return win::S_OK;
+}
+
+// A process that has ended but is not yet reaped by the bus counts as gone.
+bool processAlive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    auto end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
+}
+
+// Pumps (serving calls and timers) until the condition holds or the limit passes.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        win::WaitMessage(10ms);
+    }
+    return true;
+}
+
+int runServer(const char* option) {
+    return QProcess::execute(ZQ_TEST_SERVER, {option});
+}
+
+class ALocalServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::EnsureMessageLoop();
+        ASSERT_EQ(runServer("--regserver"), 0);
+    }
+    pid_t serverPid(const DispatchPtr& object) { return Get(object, "ProcessId").toLong(); }
+
+    zq::test::TestMachine machine;
+};
+
+class ARemoteObject : public ALocalServer {
+protected:
+    void SetUp() override {
+        ALocalServer::SetUp();
+        object = CreateObject(zq::test::kTestProgId);
+        pid = serverPid(object);
+    }
+    void TearDown() override {
+        object.reset();
+        // Every test leaves with its server gone, so the next one starts on its own machine.
+        EXPECT_TRUE(pumpUntil([&] { return !processAlive(pid); })) << "server still running";
+    }
+
+    DispatchPtr object;
+    pid_t pid = 0;
+};
+
+TEST_F(ALocalServer, RegistersAndUnregistersItsClassAndActivationFile) {
+    std::string clsid;
+    EXPECT_TRUE(win::registry::readString(
+        win::HKEY_CLASSES_ROOT, std::string(zq::test::kTestProgId) + "\\CLSID", "", &clsid));
+    EXPECT_EQ(clsid, zq::test::kTestClsid);
+    std::string exe;
+    EXPECT_TRUE(win::registry::readString(win::HKEY_CLASSES_ROOT,
+                                          "CLSID\\" + clsid + "\\LocalServer32", "", &exe));
+    EXPECT_EQ(std::filesystem::canonical(exe), std::filesystem::canonical(ZQ_TEST_SERVER));
+    std::filesystem::path service = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "dbus-1" /
+                                    "services" / "org.zq.ZqAutomationTest.service";
+    EXPECT_TRUE(std::filesystem::exists(service));
+
+    ASSERT_EQ(runServer("--unregserver"), 0);
+    EXPECT_FALSE(std::filesystem::exists(service));
+    EXPECT_FALSE(win::registry::keyExists(win::HKEY_CLASSES_ROOT, zq::test::kTestProgId));
+    EXPECT_EQ(codeOf([] { CreateObject(zq::test::kTestProgId); }), win::REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(ALocalServer, FailsACreationWhoseServerCannotStart) {
+    // A class recorded for a server the bus cannot activate.
+    const std::string clsid = "{00000000-1111-2222-3333-444444444444}";
+    win::registry::writeString(win::HKEY_CLASSES_ROOT, "Broken.Class\\CLSID", "", clsid);
+    win::registry::writeString(win::HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\LocalServer32", "",
+                               "/nonexistent/server");
+    win::registry::writeString(win::HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\LocalServer32",
+                               "BusName", "org.zq.NoSuchServer");
+    try {
+        CreateObject("Broken.Class");
+        FAIL();
+    } catch (const ComError& e) {
+        EXPECT_EQ(e.code(), win::CO_E_SERVER_EXEC_FAILURE);
+        EXPECT_THAT(e.description(), ::testing::HasSubstr("Broken.Class"));
+    }
+}
+
+TEST_F(ARemoteObject, RunsInAnotherProcessOnTheClientsMachine) {
+    EXPECT_NE(pid, ::getpid());
+    EXPECT_EQ(std::filesystem::canonical(Get(object, "MachineFolder").toString()),
+              std::filesystem::canonical(machine.path()));
+}
+
+TEST_F(ARemoteObject, KeepsPropertiesBooleansAndNonAsciiText) {
+    Put(object, "Name",
+        "Elev\xC3\xA9"
+        "e fran\xC3\xA7"
+        "ais \xF0\x9F\x93\x84");
+    EXPECT_EQ(Get(object, "name").toString(), "Elev\xC3\xA9"
+                                              "e fran\xC3\xA7"
+                                              "ais \xF0\x9F\x93\x84");
+    const std::pair<Variant, win::VARIANT_BOOL> cases[] = {
+        {Variant(true), -1}, {Variant(false), 0}, {Variant::boolean(1), 1}};
+    for (const auto& [written, read] : cases) {
+        Put(object, "Flag", written);
+        Variant back = Get(object, "Flag");
+        EXPECT_EQ(back.type(), VarType::Bool);
+        EXPECT_EQ(back.rawBool(), read) << written.debugString();
+    }
+    EXPECT_EQ(codeOf([&] { Put(object, "Level", 40000); }), win::DISP_E_OVERFLOW);
+}
+
+TEST_F(ARemoteObject, CarriesEveryKindOfValueBothWays) {
+    const Variant values[] = {Variant(),    Variant(std::int16_t{-2}), Variant(70000),
+                              Variant(2.5), Variant::boolean(1),       Variant("\xC3\xA9")};
+    for (const auto& value : values)
+        EXPECT_EQ(Call(object, "Echo", {value}), value) << value.debugString();
+    EXPECT_EQ(Call(object, "Describe").toString(), "Missing");
+    EXPECT_EQ(Call(object, "Describe", {std::int16_t{0}}).toString(), "Integer(0)");
+}
+
+TEST_F(ARemoteObject, BindsNamedAndOptionalArguments) {
+    auto list = Collection::fromStrings({"a", "b"});
+    EXPECT_EQ(Call(object, "Join", {list}).toString(), "a,b");
+    EXPECT_EQ(Call(object, "Join", {Named("UPPER", true), Named("src", list)}).toString(), "A,B");
+    EXPECT_EQ(Call(object, "Join", {list, Named("sep", "+")}).toString(), "a+b");
+    EXPECT_EQ(codeOf([&] { Call(object, "Join"); }), win::DISP_E_PARAMNOTOPTIONAL);
+    EXPECT_EQ(codeOf([&] {
+                  Call(object, "Join", {list, "-", true, 1});
+              }),
+              win::DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(codeOf([&] { Call(object, "Nope"); }), win::DISP_E_UNKNOWNNAME);
+}
+
+TEST_F(ARemoteObject, TakesCollectionsInAndHandsNewOnesOut) {
+    auto src = Collection::fromStrings({"x.doc", "y.xls"});
+    EXPECT_EQ(Call(object, "AddItems", {src}), Variant(2));
+    EXPECT_EQ(
+        Call(object, "AddItems", {src, Named("dst", Collection::fromStrings({"x.pdf", "y.pdf"}))}),
+        Variant(2));
+    EXPECT_EQ(codeOf([&] {
+                  Call(object, "AddItems", {src, "no list"});
+              }),
+              win::DISP_E_TYPEMISMATCH);
+    CollectionPtr first = Get(object, "Items").toCollection();
+    CollectionPtr second = Get(object, "Items").toCollection();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->strings(),
+              (std::vector<std::string>{"x.doc", "y.xls", "x.doc=x.pdf", "y.xls=y.pdf"}));
+    EXPECT_EQ(src->Count(), 2);
+}
+
+TEST_F(ARemoteObject, PassesTheServersErrorsOn) {
+    try {
+        Call(object, "Fail",
+             {static_cast<std::int32_t>(0x800A11FD), "Le fichier est d\xC3\xA9j\xC3\xA0 ouvert"});
+        FAIL();
+    } catch (const ComError& e) {
+        EXPECT_EQ(static_cast<std::uint32_t>(e.code()), 0x800A11FDu);
+        EXPECT_EQ(e.description(), "Le fichier est d\xC3\xA9j\xC3\xA0 ouvert");
+    }
+}
+
+TEST_F(ARemoteObject, ServesSeveralObjectsInOneProcess) {
+    DispatchPtr second = CreateObject(zq::test::kTestClsid);
+    Put(object, "Name", "one");
+    Put(second, "Name", "two");
+    DispatchPtr child = Call(object, "CreateChild").toObject();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(Get(child, "Name").toString(), "one.child");
+    EXPECT_EQ(Get(second, "Name").toString(), "two");
+    EXPECT_EQ(serverPid(second), pid);
+    EXPECT_EQ(serverPid(child), pid);
+    // The first object may go before the others: the server stays for them.
+    object.reset();
+    EXPECT_EQ(Get(child, "Name").toString(), "one.child");
+    object = second;
+}
+
+TEST_F(ARemoteObject, DeliversEventsThatCallBackIntoTheServer) {
+    std::vector<std::int16_t> seen;
+    std::vector<std::string> names;
+    bool finished = false;
+    auto sink = EventSink::create(zq::test::testObjectEvents());
+    sink->on("Progress", [&](std::int16_t percent) {
+        seen.push_back(percent);
+        // The server waits for this handler; it still serves our calls meanwhile.
+        Put(object, "Level", percent);
+        names.push_back(Get(object, "Name").toString());
+    });
+    sink->on("Finished", [&] { finished = true; });
+    sink->on("Changed",
+             [&](std::string text, bool flag) { names.push_back(text + (flag ? "!" : "")); });
+    Put(object, "Name", "n\xC3\xA9");
+    win::DWORD cookie = object->connectionPoint()->Advise(sink);
+    EXPECT_NE(cookie, 0u);
+
+    Call(object, "Run", {std::int16_t{2}});
+    EXPECT_EQ(seen, (std::vector<std::int16_t>{50, 100}));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(Get(object, "Level"), Variant(std::int16_t{100}));
+
+    Put(object, "Flag", true);
+    Call(object, "Fire", {"now"});
+    Call(object, "FireLater", {"later"});
+    EXPECT_TRUE(pumpUntil([&] { return names.size() == 4; }));
+    EXPECT_EQ(names, (std::vector<std::string>{"n\xC3\xA9", "n\xC3\xA9", "now!", "later!"}));
+
+    object->connectionPoint()->Unadvise(cookie);
+    Call(object, "Fire", {"unheard"});
+    EXPECT_EQ(names.size(), 4u);
+    EXPECT_EQ(codeOf([&] { object->connectionPoint()->Unadvise(cookie); }), CONNECT_E_NOCONNECTION);
+}
+
+TEST_F(ARemoteObject, IsServedWhileTheServerPumpsItsMessageQueue) {
+    bool waiting = false;
+    bool finished = false;
+    auto sink = EventSink::create(zq::test::testObjectEvents());
+    sink->on("Progress", [&](std::int16_t) { waiting = true; });
+    sink->on("Finished", [&] { finished = true; });
+    win::DWORD cookie = object->connectionPoint()->Advise(sink);
+    Call(object, "ScheduleWait", {std::int16_t{7}});
+    // From here on only the server's pump inside its timer callback can answer us.
+    ASSERT_TRUE(pumpUntil([&] { return waiting; }));
+    EXPECT_FALSE(finished);
+    Put(object, "Name", "served during the wait");
+    Put(object, "Level", 7);
+    EXPECT_TRUE(pumpUntil([&] { return finished; }));
+    EXPECT_EQ(Get(object, "Name").toString(), "served during the wait");
+    object->connectionPoint()->Unadvise(cookie);
+}
+
+TEST_F(ARemoteObject, IsIntrospectableByAnyDBusClient) {
+    auto* remote = dynamic_cast<const IDispatch*>(object.get());
+    ASSERT_NE(remote, nullptr);
+    QDBusMessage reply = QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall("org.zq.ZqAutomationTest", "/objects/1",
+                                       "org.freedesktop.DBus.Introspectable", "Introspect"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const std::string xml = reply.arguments().value(0).toString().toStdString();
+    EXPECT_THAT(xml,
+                ::testing::HasSubstr("<interface name=\"org.zq.ZqAutomationTest._cTestObject\">"));
+    EXPECT_THAT(xml,
+                ::testing::HasSubstr("<property name=\"Name\" type=\"s\" access=\"readwrite\">"));
+    EXPECT_THAT(xml, ::testing::HasSubstr("<method name=\"Join\">"));
+    EXPECT_THAT(xml,
+                ::testing::HasSubstr("<interface name=\"org.zq.Automation.ConnectionPoint\">"));
+}
+
+TEST_F(ARemoteObject, FailsAtOnceWhenTheServerHasBeenKilled) {
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !processAlive(pid); }));
+    auto start = std::chrono::steady_clock::now();
+    HRESULT code = codeOf([&] { Get(object, "Name"); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_THAT(static_cast<std::uint32_t>(code), ::testing::AnyOf(0x800706BAu, 0x800706BEu));
+}
+
+TEST_F(ALocalServer, EndsWhenItsLastObjectIsReleased) {
+    DispatchPtr a = CreateObject(zq::test::kTestProgId);
+    DispatchPtr b = CreateObject(zq::test::kTestProgId);
+    pid_t pid = serverPid(a);
+    a.reset();
+    win::Sleep(100);
+    win::PumpMessages();
+    EXPECT_TRUE(processAlive(pid));
+    EXPECT_EQ(serverPid(b), pid);
+    b.reset();
+    EXPECT_TRUE(pumpUntil([&] { return !processAlive(pid); }));
+}
+
+TEST_F(ALocalServer, EndsWhenItsClientIsKilled) {
+    QProcess client;
+    client.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
+                 {"--hold-object"});
+    ASSERT_TRUE(client.waitForStarted(5000));
+    ASSERT_TRUE(client.waitForReadyRead(10000)) << client.readAllStandardError().toStdString();
+    pid_t pid = client.readLine().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(processAlive(pid));
+    client.kill(); // SIGKILL: the client gets no chance to release anything
+    client.waitForFinished(5000);
+    EXPECT_TRUE(pumpUntil([&] { return !processAlive(pid); }));
+}
+
+// The client that EndsWhenItsClientIsKilled kills: creates an object, says its server's
+// process identifier and waits to be killed.
+int holdObject() {
+    DispatchPtr object = CreateObject(zq::test::kTestProgId);
+    std::cout << Get(object, "ProcessId").toLong() << std::endl;
+    std::this_thread::sleep_for(30s);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--hold-object")
+        return holdObject();
+    zq::test::runOnPrivateBus(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    int result = RUN_ALL_TESTS();
+    zq::test::leavePrivateBus();
+    return result;
+}

@@ -1,0 +1,12 @@
+// The automation tests' local server.
+
+#include "TestObject.h"
+#include "automation/LocalServer.h"
+
+#include <chrono>
+
+int main(int argc, char** argv) {
+    win::automation::LocalServerInfo server{
+        zq::test::kTestServerName, {zq::test::testObjectClass()}, std::chrono::seconds(10)};
+    return win::automation::RunLocalServer(argc, argv, server);
+}
