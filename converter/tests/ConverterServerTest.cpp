@@ -1,0 +1,213 @@
+// The server across processes: the client creates cZintorConverter by its class name, the bus
+// starts ZintorLib, and every call and event crosses D-Bus.
+
+#include "PrivateServerBus.h"
+#include "automation/Automation.h"
+#include "files/Files.h"
+#include "interface/ZintorLib.h"
+#include "msgloop/MessageLoop.h"
+#include "ui/MessageBox.h"
+
+#include <QProcess>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace win::automation;
+using zintor::test::PrivateServerBus;
+
+namespace {
+
+using Seen = std::vector<std::string>;
+
+struct AServer : ::testing::Test {
+    DispatchPtr object;
+    Seen seen;
+    win::DWORD cookie = 0;
+
+    void SetUp() override {
+        object = CreateObject("ZintorLib.cZintorConverter");
+        ASSERT_TRUE(object);
+        auto sink = EventSink::create(zintor::cZintorConverterEvents());
+        sink->on("BatchStarted", [this] { seen.push_back("BatchStarted"); });
+        sink->on("BatchTerminated", [this] { seen.push_back("BatchTerminated"); });
+        cookie = object->connectionPoint()->Advise(sink);
+    }
+    void TearDown() override {
+        if (object && cookie) {
+            object->connectionPoint()->Unadvise(cookie);
+        }
+    }
+    // Serves incoming events until the batch has ended, with a bound on the wait.
+    void waitForBatchEnd() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((seen.empty() || seen.back() != "BatchTerminated") &&
+               std::chrono::steady_clock::now() < until) {
+            win::WaitMessage(std::chrono::milliseconds(50));
+        }
+    }
+    std::string makeDocument(const std::string& name) {
+        fs::create_directories(PrivateServerBus::driveC() / "docs");
+        std::ofstream(PrivateServerBus::driveC() / "docs" / name) << "x";
+        return "C:\\docs\\" + name;
+    }
+    win::HRESULT failureOf(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const win::ComError& e) {
+            EXPECT_FALSE(e.description().empty());
+            return e.code();
+        }
+        return win::S_OK;
+    }
+};
+
+} // namespace
+
+TEST_F(AServer, HandsOutANewCollectionOnEveryRead) {
+    const auto first = Get(object, "ExtensionValidList").toCollection();
+    const auto second = Get(object, "ExtensionValidList").toCollection();
+    EXPECT_NE(first, second);
+    const std::vector<std::string> ten{"doc",  "rtf", "txt", "htm", "html",
+                                       "xhtm", "xls", "csv", "ppt", "pps"};
+    EXPECT_EQ(first->strings(), ten);
+    first->Add("pdf");
+    EXPECT_EQ(second->strings(), ten);
+    EXPECT_EQ(Get(object, "ExtensionValidList").toCollection()->strings(), ten);
+}
+
+TEST_F(AServer, AnswersConvertFileWithFalseAndRunsTheBatchAfterwards) {
+    // Whether the first event reaches this client before or after the reply is the client's
+    // own pumping (it serves calls while it waits); the python client, which does not, shows
+    // that the reply comes first.
+    EXPECT_EQ(Call(object, "ConvertFile", {"C:\\docs\\none.doc"}), Variant(false));
+    waitForBatchEnd();
+    EXPECT_EQ(seen, (Seen{"BatchStarted", "BatchTerminated"}));
+}
+
+TEST_F(AServer, AddsListsOnlyWhenTheCountsMatch) {
+    // What the list holds shows in how the batch refuses it: empty (InvalidFormat) or valid
+    // while the printer product is missing (ZintorNotFound).
+    const auto a = makeDocument("a.doc");
+    Put(object, "ErrGestion", zintor::AppMsgBox);
+    const auto three = Collection::fromStrings({a.c_str(), a.c_str(), a.c_str()});
+    Call(object, "AddListOfFile", {three, Collection::fromStrings({"x", "y"})});
+    Call(object, "StartBatch");
+    waitForBatchEnd();
+    EXPECT_EQ(Get(object, "ErrType").toLong(), zintor::InvalidFormat);
+
+    seen.clear();
+    Call(object, "AddListOfFile", {three, Collection::fromStrings({"x", "y", "z"})});
+    Call(object, "StartBatch");
+    waitForBatchEnd();
+    EXPECT_EQ(Get(object, "ErrType").toLong(), zintor::ZintorNotFound);
+
+    EXPECT_EQ(failureOf([&] {
+                  Call(object, "AddListOfFile", {three, "C:\\x.pdf"});
+              }),
+              win::DISP_E_TYPEMISMATCH);
+}
+
+TEST_F(AServer, RefusesASecondBatchWhileOneRunsWithItsOwnError) {
+    // The event handler calls back while the server waits for it in the middle of the batch.
+    win::HRESULT code = win::S_OK;
+    std::string description;
+    auto sink = EventSink::create(zintor::cZintorConverterEvents());
+    sink->on("BatchStarted", [&] {
+        try {
+            Call(object, "ConvertFile", {"C:\\b.doc"});
+        } catch (const win::ComError& e) {
+            code = e.code();
+            description = e.description();
+        }
+    });
+    const auto second = object->connectionPoint()->Advise(sink);
+    Call(object, "StartBatch");
+    waitForBatchEnd();
+    object->connectionPoint()->Unadvise(second);
+    EXPECT_EQ(seen, (Seen{"BatchStarted", "BatchTerminated"}));
+    EXPECT_EQ(code, zintor::kErrBatchBusy);
+    EXPECT_EQ(description, zintor::kErrBatchBusyText);
+}
+
+TEST_F(AServer, RaisesTheEventsOfADirectStartInsideTheCall) {
+    Call(object, "Start");
+    EXPECT_EQ(seen, (Seen{"BatchStarted", "BatchTerminated"}));
+}
+
+TEST_F(AServer, ShowsItsOwnBoxUnderDllMsgBox) {
+    // A server without a window records its boxes in the machine's log.
+    const auto before = win::RecordedMessageBoxes().size();
+    Put(object, "Language", "french");
+    Put(object, "ErrGestion", zintor::DllMsgBox);
+    Call(object, "Start");
+    const auto boxes = win::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), before + 1);
+    EXPECT_EQ(boxes.back().title, "Erreur");
+    EXPECT_EQ(boxes.back().text,
+              "Format de fichier invalide ou fichier introuvable : commande annul\xC3\xA9");
+    EXPECT_EQ(boxes.back().style, win::MB_OK | win::MB_ICONEXCLAMATION);
+    EXPECT_EQ(Get(object, "ErrLibelle").toString(), boxes.back().text);
+}
+
+TEST_F(AServer, ChecksFilesOnTheClientsMachine) {
+    const auto upper = makeDocument("REPORT.DOC");
+    const auto hidden = makeDocument("hidden.doc");
+    ASSERT_TRUE(win::SetFileAttributes(hidden, win::FILE_ATTRIBUTE_HIDDEN));
+    fs::create_directories(PrivateServerBus::driveC() / "my.docs");
+    std::ofstream(PrivateServerBus::driveC() / "my.docs" / "readme") << "x";
+    EXPECT_EQ(Call(object, "IsValidFile", {upper}), Variant(true));
+    EXPECT_EQ(Call(object, "IsValidFile", {hidden}), Variant(false));
+    EXPECT_EQ(Call(object, "IsValidFile", {"C:\\my.docs\\readme"}), Variant(false));
+}
+
+TEST_F(AServer, CarriesTextsAndBooleansUnchanged) {
+    Put(object, "Language",
+        "FRAN\xC3\x87"
+        "AIS");
+    EXPECT_EQ(Get(object, "Language").toString(), "fran\xC3\xA7"
+                                                  "ais");
+    EXPECT_EQ(Get(object, "QualityList").toCollection()->Item(4).toString(), "Elev\xC3\xA9"
+                                                                             "e");
+    Put(object, "HaltOnError", Variant::boolean(1));
+    EXPECT_EQ(Get(object, "HaltOnError").rawBool(), 1);
+    EXPECT_EQ(Get(object, "DllLock"), Variant(false));
+}
+
+TEST(AServerClass, FailsItsCreationWithoutTheRegistryComponent) {
+    const auto missing = PrivateServerBus::driveC().parent_path() / "missing-components";
+    std::ofstream(missing) << "zqRegistry\n";
+    win::HRESULT code = win::S_OK;
+    try {
+        CreateObject("ZintorLib.cZintorConverter");
+    } catch (const win::ComError& e) {
+        code = e.code();
+    }
+    fs::remove(missing);
+    EXPECT_EQ(code, win::REGDB_E_CLASSNOTREG);
+}
+
+TEST(APythonClient, CreatesTheObjectAddsFilesAndReceivesTheBatchEvents) {
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(ZQ_SYSTEM_PYTHON, {ZQ_PYTHON_CLIENT, "C:\\docs\\a.doc", "C:\\docs\\b.doc"});
+    ASSERT_TRUE(python.waitForStarted(5000));
+    const bool ended = python.waitForFinished(30000);
+    const auto output = python.readAll().toStdString();
+    if (!ended) {
+        python.kill();
+        python.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << output;
+    EXPECT_EQ(python.exitCode(), 0) << output;
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new PrivateServerBus);
+    return RUN_ALL_TESTS();
+}
