@@ -1,0 +1,27 @@
+#pragma once
+
+// The programs the product starts after a PDF: the settings' "ProcessPDF" command, and the
+// opener and mail composer for "Autolaunch" and "Email".
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zq::printer {
+
+class ProductLog;
+
+// The host program a Windows program name stands for: its path mapped to the host, with or
+// without ".exe", or a bare name looked up in PATH.
+std::optional<std::filesystem::path> resolveProgram(const std::string& windowsName);
+
+// Runs the command line (Windows rules) and waits for it, within a bound.
+void runProcessPdf(const std::string& commandLine, const ProductLog& log);
+
+// Starts program with its arguments and does not wait; records in the log when the
+// program is not there or does not start.
+void startViewer(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& purpose, const ProductLog& log);
+
+} // namespace zq::printer

@@ -1,0 +1,197 @@
+#include "PrinterFixture.h"
+#include "printer/ProductLayout.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace zq::printer::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Settings = std::map<std::string, std::string>;
+
+class PrintJob : public PrinterFixture {};
+
+TEST_F(PrintJob, ASingleJobEndsAtItsDestination) {
+    struct Case {
+        std::string data;
+        Settings settings;
+        std::string expected;
+    };
+    const Case cases[] = {
+        // A destination the client gave: folder and bare name.
+        {kHelloJob,
+         {{"Output Folder", "C:\\out\\"}, {"Output File", "result"}},
+         "C:\\out\\result.pdf"},
+        // No destination: the full path beside the source, whatever the folder says.
+        {pdfJob(),
+         {{"Output Folder", "C:\\docs\\"}, {"Output File", "C:\\docs\\report.pdf"}},
+         "C:\\docs\\report.pdf"},
+    };
+    for (const auto& c : cases) {
+        setSettings(c.settings);
+        EXPECT_EQ(printJob(c.data), 0) << logText();
+        EXPECT_EQ(pageCount(host(c.expected)), 1) << c.expected;
+    }
+    // Nothing is left beside the destinations.
+    EXPECT_EQ(std::distance(fs::directory_iterator(host("C:\\out")), fs::directory_iterator()), 1);
+}
+
+TEST_F(PrintJob, CombineDocumentsAppendsToThePreviousJobsPdf) {
+    setSettings(
+        {{"Output Folder", "C:\\out\\"}, {"Output File", "merged"}, {"Combine Documents", "0"}});
+    ASSERT_EQ(printJob(kHelloJob), 0) << logText();
+    setSettings({{"Combine Documents", "1"}});
+    ASSERT_EQ(printJob(pdfJob()), 0) << logText();
+    ASSERT_EQ(printJob(kHelloJob), 0) << logText();
+    EXPECT_EQ(pageCount(host("C:\\out\\merged.pdf")), 3);
+
+    // Without the flag the next job starts a PDF of its own again.
+    setSettings({{"Combine Documents", "0"}});
+    ASSERT_EQ(printJob(kHelloJob), 0);
+    EXPECT_EQ(pageCount(host("C:\\out\\merged.pdf")), 1);
+}
+
+TEST_F(PrintJob, AJobToCombineAfterAFailedOneStartsANewPdf) {
+    setSettings({{"Output Folder", "C:\\out\\"}, {"Output File", "earlier"}});
+    ASSERT_EQ(printJob(kHelloJob), 0);
+    // A merge whose first job fails: its second job must not take the earlier job's pages.
+    setSettings({{"Output File", "merged"}});
+    EXPECT_EQ(printJob("%!PS\nbroken\n"), 1);
+    setSettings({{"Combine Documents", "1"}});
+    ASSERT_EQ(printJob(kHelloJob), 0) << logText();
+    EXPECT_EQ(pageCount(host("C:\\out\\merged.pdf")), 1);
+    EXPECT_EQ(pageCount(host("C:\\out\\earlier.pdf")), 1);
+}
+
+TEST_F(PrintJob, TheQualityOfTheConversionParametersShowsInThePdf) {
+    std::map<std::string, std::uintmax_t> sizes;
+    for (std::string quality : {"/screen", "/prepress"}) {
+        std::string name = quality.substr(1);
+        setSettings(
+            {{"Output Folder", "C:\\out\\"},
+             {"Output File", name},
+             {"Conversion Parameters", "-sDEVICE=pdfwrite -q -dPDFSETTINGS=" + quality +
+                                           " -dCompatibilityLevel=1.3 -dNOPAUSE -dBATCH "}});
+        ASSERT_EQ(printJob(photoJob()), 0) << logText();
+        sizes[name] = fs::file_size(host("C:\\out\\" + name + ".pdf"));
+    }
+    EXPECT_LT(sizes["screen"] * 2, sizes["prepress"]);
+}
+
+TEST_F(PrintJob, TheEndProcessProgramReportsTheEndOfEveryJob) {
+    setSettings({{"Output Folder", "C:\\out\\"},
+                 {"Output File", "ended"},
+                 {"ProcessPDF", processPdfCommand()}});
+    for (int job = 0; job < 2; ++job) {
+        setEndConvert("FALSE");
+        ASSERT_EQ(printJob(kHelloJob), 0) << logText();
+        EXPECT_EQ(endConvert(), "TRUE") << "job " << job << "\n" << logText();
+    }
+}
+
+TEST_F(PrintJob, AFailedConversionLeavesNoPdfButStillEndsTheJob) {
+    struct Case {
+        const char* what;
+        std::string command;
+        std::string data;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"missing converter", productFolder_ + "res\\convert\\nothere.exe", kHelloJob,
+         "is missing"},
+        {"failing converter", productFolder_ + "res\\convert\\gswin32c.exe",
+         "%!PS\nthis is no postscript at all\n", "the converter failed"},
+    };
+    setSettings({{"Output Folder", "C:\\out\\"},
+                 {"Output File", "failed"},
+                 {"ProcessPDF", processPdfCommand()}});
+    for (const auto& c : cases) {
+        configurePort(c.command, "@" + productFolder_ +
+                                     "res\\pdfwrite.rsp -sOutputFile=\"%1\" -c save pop -f -");
+        setEndConvert("FALSE");
+        EXPECT_EQ(printJob(c.data), 1) << c.what;
+        EXPECT_FALSE(fs::exists(host("C:\\out\\failed.pdf"))) << c.what;
+        EXPECT_NE(logText().find(c.logged), std::string::npos) << c.what << "\n" << logText();
+        EXPECT_EQ(endConvert(), "TRUE") << c.what;
+    }
+    EXPECT_TRUE(!fs::exists(host("C:\\out")) || fs::is_empty(host("C:\\out")))
+        << "a partial file was left";
+}
+
+TEST_F(PrintJob, AFailedJobToCombineLeavesThePreviousPdfAsItWas) {
+    setSettings({{"Output Folder", "C:\\out\\"}, {"Output File", "kept"}});
+    ASSERT_EQ(printJob(kHelloJob), 0);
+    setSettings({{"Combine Documents", "1"}});
+    EXPECT_EQ(printJob("%!PS\nbroken\n"), 1);
+    EXPECT_EQ(pageCount(host("C:\\out\\kept.pdf")), 1);
+}
+
+// Opening and mailing go to the desktop's programs, found on PATH; here they are fakes that
+// record their arguments.
+class Viewers : public PrinterFixture {
+protected:
+    Viewers() {
+        bin_ = machine_.path() / "bin";
+        fs::create_directories(bin_);
+        if (const char* path = std::getenv("PATH"))
+            oldPath_ = path;
+        setenv("PATH", (bin_.string() + ":/usr/bin:/bin").c_str(), 1);
+    }
+    ~Viewers() override { setenv("PATH", oldPath_.c_str(), 1); }
+
+    void fake(const std::string& name) {
+        fs::path script = bin_ / name;
+        std::ofstream(script) << "#!/bin/sh\necho \"$@\" > '" << (bin_ / (name + ".args")).string()
+                              << "'\n";
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    std::string argsOf(const std::string& name) {
+        fs::path file = bin_ / (name + ".args");
+        for (int i = 0; i < 200 && !fs::exists(file); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(file);
+        std::string line;
+        std::getline(in, line);
+        return line;
+    }
+    void onlySystemPrograms() { setenv("PATH", "/nonexistent", 1); }
+
+    fs::path bin_;
+    std::string oldPath_;
+};
+
+TEST_F(Viewers, AutolaunchOpensAndEmailAttachesTheFinishedPdf) {
+    fake("xdg-open");
+    fake("xdg-email");
+    setSettings({{"Output Folder", "C:\\out\\"},
+                 {"Output File", "shown"},
+                 {"Autolaunch", "1"},
+                 {"Email", "1"}});
+    ASSERT_EQ(printJob(kHelloJob), 0) << logText();
+    std::string pdf = host("C:\\out\\shown.pdf").string();
+    EXPECT_EQ(argsOf("xdg-open"), pdf);
+    EXPECT_EQ(argsOf("xdg-email"), "--attach " + pdf);
+}
+
+TEST_F(Viewers, WithoutAnOpenerTheLogSaysSoAndTheJobStillEnds) {
+    onlySystemPrograms();
+    setSettings({{"Output Folder", "C:\\out\\"},
+                 {"Output File", "alone"},
+                 {"Autolaunch", "1"},
+                 {"Email", "1"},
+                 {"ProcessPDF", processPdfCommand()}});
+    setEndConvert("FALSE");
+    ASSERT_EQ(printJob(kHelloJob), 0) << logText();
+    EXPECT_NE(logText().find("Autolaunch C:\\out\\alone.pdf: no xdg-open"), std::string::npos)
+        << logText();
+    EXPECT_NE(logText().find("Email C:\\out\\alone.pdf: no xdg-email"), std::string::npos);
+    EXPECT_EQ(endConvert(), "TRUE");
+}
+
+} // namespace
+
+} // namespace zq::printer::test
