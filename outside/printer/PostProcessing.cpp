@@ -1,6 +1,7 @@
 #include "printer/PostProcessing.h"
 
 #include "files/Files.h"
+#include "machine/AsciiCase.h"
 #include "printer/ChildProcess.h"
 #include "printer/CommandLine.h"
 #include "printer/ProductLog.h"
@@ -20,12 +21,7 @@ bool isProgramFile(const std::filesystem::path& path) {
 }
 
 bool endsWithExe(const std::string& name) {
-    if (name.size() < 4)
-        return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (auto& c : tail)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".exe";
+    return win::endsWithIgnoringCase(name, ".exe");
 }
 
 } // namespace

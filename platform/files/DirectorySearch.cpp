@@ -1,7 +1,6 @@
 #include "files/Files.h"
 #include "files/HostPaths.h"
 
-#include <cctype>
 #include <dirent.h>
 
 namespace win {
@@ -19,8 +18,7 @@ bool hasWildcard(std::string_view text) {
 bool sameChar(char a, char b, bool ignoreCase) {
     if (!ignoreCase)
         return a == b;
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
+    return asciiLower(a) == asciiLower(b);
 }
 
 // "*" any run of characters, "?" one character; "*.*" is everything, as on Windows.

@@ -3,6 +3,7 @@
 // What the file calls share: a Windows path resolved to the host, and the host's errors in
 // Win32 numbers. Not for use outside platform/files and platform/inifile.
 
+#include "machine/AsciiCase.h"
 #include "machine/WinTypes.h"
 
 #include <filesystem>
@@ -19,9 +20,6 @@ struct ResolvedPath {
 
 // Nothing for an unmapped drive or a network path.
 std::optional<ResolvedPath> resolve(std::string_view windowsPath);
-
-// ASCII letters compared without case; other bytes exactly.
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 // The Win32 error for a failed host call on the given path (errno in `error`): a missing
 // file is ERROR_FILE_NOT_FOUND, a missing folder on the way ERROR_PATH_NOT_FOUND.

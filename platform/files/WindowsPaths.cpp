@@ -108,16 +108,6 @@ fs::path matchIgnoringCase(fs::path current, const std::vector<std::string>& par
 
 } // namespace
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::optional<ResolvedPath> resolve(std::string_view windowsPath) {
     // The host would cut the name at a zero byte and name another file.
     if (windowsPath.find('\0') != std::string_view::npos)

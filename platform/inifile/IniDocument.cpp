@@ -1,7 +1,8 @@
 #include "inifile/IniDocument.h"
 
+#include "machine/AsciiCase.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace win {
 
@@ -16,16 +17,6 @@ std::string_view trim(std::string_view text) {
         return {};
     std::size_t last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // The section a header line opens, or nothing for any other line.
@@ -105,7 +96,7 @@ std::optional<IniDocument::Range> IniDocument::findSection(std::string_view sect
     section = trim(section);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         auto name = sectionOf(lines_[i].text);
-        if (!name || !sameName(*name, section))
+        if (!name || !equalsIgnoringCase(*name, section))
             continue;
         std::size_t end = i + 1;
         while (end < lines_.size() && !sectionOf(lines_[end].text))
@@ -123,7 +114,7 @@ std::optional<std::string> IniDocument::value(std::string_view section,
     key = trim(key);
     for (std::size_t i = range->header + 1; i < range->end; ++i) {
         auto line = keyOf(lines_[i].text);
-        if (line && sameName(line->name, key))
+        if (line && equalsIgnoringCase(line->name, key))
             return lines_[i].text.substr(line->equals + 1);
     }
     return std::nullopt;
@@ -169,7 +160,7 @@ bool IniDocument::setValue(std::string_view section, std::string_view key, std::
         auto line = keyOf(lines_[i].text);
         if (!line)
             continue;
-        if (sameName(line->name, key)) {
+        if (equalsIgnoringCase(line->name, key)) {
             lines_[i].text.replace(line->equals + 1, std::string::npos, value);
             return true;
         }
@@ -187,7 +178,7 @@ bool IniDocument::removeKey(std::string_view section, std::string_view key) {
     bool removed = false;
     for (std::size_t i = range->end; i-- > range->header + 1;) {
         auto line = keyOf(lines_[i].text);
-        if (line && sameName(line->name, key)) {
+        if (line && equalsIgnoringCase(line->name, key)) {
             lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
             removed = true;
         }

@@ -27,7 +27,9 @@ fs::path driveC() {
     return dir;
 }
 
-fs::path stateFile(std::string_view name) { return root() / fs::path(name); }
+fs::path stateFile(std::string_view name) {
+    return root() / fs::path(name);
+}
 
 } // namespace win::machine
 
@@ -37,8 +39,12 @@ namespace win {
 namespace {
 thread_local DWORD lastError = ERROR_SUCCESS;
 }
-DWORD GetLastError() { return lastError; }
-void SetLastError(DWORD error) { lastError = error; }
+DWORD GetLastError() {
+    return lastError;
+}
+void SetLastError(DWORD error) {
+    lastError = error;
+}
 } // namespace win
 
 #include "machine/Components.h"

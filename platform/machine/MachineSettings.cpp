@@ -70,8 +70,12 @@ bool isNtFamily() {
     return v == WindowsVersion::NT4 || v == WindowsVersion::Win2000 || v == WindowsVersion::XP;
 }
 
-bool isAdministrator() { return setting("administrator") != "0"; }
+bool isAdministrator() {
+    return setting("administrator") != "0";
+}
 
-void setAdministrator(bool administrator) { setSetting("administrator", administrator ? "1" : "0"); }
+void setAdministrator(bool administrator) {
+    setSetting("administrator", administrator ? "1" : "0");
+}
 
 } // namespace win::machine

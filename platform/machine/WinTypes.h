@@ -14,7 +14,13 @@ using LONG = std::int32_t;
 using UINT = std::uint32_t;
 using BOOL = std::int32_t;
 using UINT_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
+using WPARAM = std::uintptr_t;
 using HRESULT = std::int32_t;
+
+// Handles are numbers the platform hands out, one table per kind; they are no descriptors.
+using HANDLE = std::uintptr_t;
+using HWND = std::uintptr_t;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;

@@ -143,6 +143,19 @@ LONG deleteKey(HKEY key, std::string_view subKey, bool wholeTree) {
     });
 }
 
+// The checks and the lookup of every read of one value.
+LONG readValue(const OpenKey& open, std::string_view valueName, StoredValue* out) {
+    if (checkValueName(&valueName))
+        return failed(ERROR_INVALID_PARAMETER, "the value name is too long");
+    if (!(open.access & KEY_QUERY_VALUE))
+        return noAccess("the key was not opened for querying values");
+    auto value = hiveAt(open.file).value(open.key, valueName);
+    if (!value)
+        return failed(ERROR_FILE_NOT_FOUND, "no value \"" + std::string(valueName) + "\"");
+    *out = std::move(*value);
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 LONG RegOpenKeyEx(HKEY key, std::string_view subKey, DWORD, REGSAM access, HKEY* result) {
@@ -224,24 +237,20 @@ LONG RegQueryValueEx(HKEY key, std::string_view valueName, DWORD* type, BYTE* da
             return invalidHandle();
         if (data && !size)
             return failed(ERROR_INVALID_PARAMETER, "a buffer without its size");
-        if (checkValueName(&valueName))
-            return failed(ERROR_INVALID_PARAMETER, "the value name is too long");
-        if (!(open->access & KEY_QUERY_VALUE))
-            return noAccess("the key was not opened for querying values");
-        auto value = hiveAt(open->file).value(open->key, valueName);
-        if (!value)
-            return failed(ERROR_FILE_NOT_FOUND, "no value \"" + std::string(valueName) + "\"");
+        StoredValue value;
+        if (LONG rc = readValue(*open, valueName, &value))
+            return rc;
         if (type)
-            *type = value->type;
+            *type = value.type;
         if (!size)
             return ERROR_SUCCESS;
-        const auto needed = static_cast<DWORD>(value->data.size());
+        const auto needed = static_cast<DWORD>(value.data.size());
         if (data && *size < needed) {
             *size = needed;
             return failed(ERROR_MORE_DATA, "the buffer is too small for the value");
         }
         if (data && needed > 0)
-            std::memcpy(data, value->data.data(), needed);
+            std::memcpy(data, value.data.data(), needed);
         *size = needed;
         return ERROR_SUCCESS;
     });
@@ -317,15 +326,11 @@ LONG queryWholeValue(HKEY key, std::string_view valueName, DWORD* type, std::vec
         auto open = resolve(key);
         if (!open)
             return invalidHandle();
-        if (checkValueName(&valueName))
-            return failed(ERROR_INVALID_PARAMETER, "the value name is too long");
-        if (!(open->access & KEY_QUERY_VALUE))
-            return noAccess("the key was not opened for querying values");
-        auto value = hiveAt(open->file).value(open->key, valueName);
-        if (!value)
-            return failed(ERROR_FILE_NOT_FOUND, "no value \"" + std::string(valueName) + "\"");
-        *type = value->type;
-        *data = std::move(value->data);
+        StoredValue value;
+        if (LONG rc = readValue(*open, valueName, &value))
+            return rc;
+        *type = value.type;
+        *data = std::move(value.data);
         return ERROR_SUCCESS;
     });
 }

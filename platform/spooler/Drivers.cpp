@@ -47,6 +47,13 @@ struct DriverFields {
     const std::string& defaultDataType;
 };
 
+// DRIVER_INFO_3 and DRIVER_INFO_6 name those fields alike.
+template <class DriverInfo> DriverFields fieldsOf(const DriverInfo& info) {
+    return {info.cVersion,     info.pName,           info.pEnvironment, info.pDriverPath,
+            info.pDataFile,    info.pConfigFile,     info.pHelpFile,    info.pDependentFiles,
+            info.pMonitorName, info.pDefaultDataType};
+}
+
 // Checks and the level-3 values; returns the driver's key, or nothing with the error set.
 std::optional<std::string> addCommon(const DriverFields& f) {
     if (!mayChange())
@@ -99,11 +106,7 @@ BOOL AddPrinterDriver(const char* pName, DWORD Level, const DRIVER_INFO_3* info)
         return fail(ERROR_INVALID_LEVEL);
     if (!info)
         return fail(ERROR_INVALID_PARAMETER);
-    DriverFields fields{info->cVersion,        info->pName,           info->pEnvironment,
-                        info->pDriverPath,     info->pDataFile,       info->pConfigFile,
-                        info->pHelpFile,       info->pDependentFiles, info->pMonitorName,
-                        info->pDefaultDataType};
-    return addCommon(fields) ? succeed(previous) : FALSE;
+    return addCommon(fieldsOf(*info)) ? succeed(previous) : FALSE;
 }
 
 BOOL AddPrinterDriver(const char* pName, DWORD Level, const DRIVER_INFO_6* info) {
@@ -115,11 +118,7 @@ BOOL AddPrinterDriver(const char* pName, DWORD Level, const DRIVER_INFO_6* info)
         return fail(ERROR_INVALID_LEVEL);
     if (!info)
         return fail(ERROR_INVALID_PARAMETER);
-    DriverFields fields{info->cVersion,        info->pName,           info->pEnvironment,
-                        info->pDriverPath,     info->pDataFile,       info->pConfigFile,
-                        info->pHelpFile,       info->pDependentFiles, info->pMonitorName,
-                        info->pDefaultDataType};
-    auto key = addCommon(fields);
+    auto key = addCommon(fieldsOf(*info));
     if (!key)
         return FALSE;
     if (Level == 6) {

@@ -30,8 +30,6 @@
 
 namespace win {
 
-using HANDLE = std::uintptr_t;
-
 inline constexpr DWORD ERROR_INVALID_LEVEL = 124;
 inline constexpr DWORD ERROR_UNKNOWN_PORT = 1796;
 inline constexpr DWORD ERROR_INVALID_ENVIRONMENT = 1805;

@@ -6,7 +6,6 @@
 #include "system/HostProcess.h"
 #include "system/ServiceProcess.h"
 
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -26,13 +25,6 @@ namespace {
 constexpr auto kIdleTime = std::chrono::seconds(3);
 // How long a stop waits for the jobs that run before it ends them.
 constexpr auto kStopGrace = std::chrono::seconds(3);
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string programOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -126,7 +118,7 @@ void SpoolerProcess::loadAll() {
 }
 
 void SpoolerProcess::load(const std::string& name) {
-    if (monitors_.count(lower(name)))
+    if (monitors_.count(asciiLower(name)))
         return;
     std::string dll = readText(monitorKey(name), "Driver");
     if (dll.empty())
@@ -139,11 +131,11 @@ void SpoolerProcess::load(const std::string& name) {
         log("monitor \"" + name + "\" not loaded: its file " + path + " is missing");
         return;
     }
-    monitors_[lower(name)] = LoadedMonitor{name, std::move(hold), programOf(*host)};
+    monitors_[asciiLower(name)] = LoadedMonitor{name, std::move(hold), programOf(*host)};
 }
 
 void SpoolerProcess::unload(const std::string& name) {
-    monitors_.erase(lower(name));
+    monitors_.erase(asciiLower(name));
 }
 
 void SpoolerProcess::serveRequests() {
@@ -181,7 +173,7 @@ bool SpoolerProcess::start(const QueuedJob& job) {
         drop(job, "no port monitor serves the port \"" + port + "\"");
         return false;
     }
-    auto monitor = monitors_.find(lower(*monitorName));
+    auto monitor = monitors_.find(asciiLower(*monitorName));
     if (monitor == monitors_.end()) {
         drop(job, "the port monitor \"" + *monitorName + "\" is not loaded");
         return false;
@@ -210,7 +202,7 @@ bool SpoolerProcess::start(const QueuedJob& job) {
         drop(job, "the port monitor's program \"" + program + "\" did not start");
         return false;
     }
-    running_[lower(job.printer)] = RunningJob{pid, job, input};
+    running_[asciiLower(job.printer)] = RunningJob{pid, job, input};
     return true;
 }
 
@@ -237,7 +229,7 @@ bool SpoolerProcess::startJobs() {
     bool dropped = false;
     std::set<std::string> considered;
     for (const auto& job : queuedJobs(spool_)) {
-        std::string printer = lower(job.printer);
+        std::string printer = asciiLower(job.printer);
         if (running_.count(printer) || !considered.insert(printer).second)
             continue;
         if (!start(job))

@@ -7,7 +7,6 @@
 #include "system/Version.h"
 
 #include <array>
-#include <cctype>
 
 namespace win::spooler_detail {
 namespace {
@@ -87,16 +86,6 @@ bool reachable(const char* server) {
 bool mayChange() {
     if (!IsUserAnAdmin())
         return fail(ERROR_ACCESS_DENIED);
-    return true;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
     return true;
 }
 

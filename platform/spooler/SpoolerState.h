@@ -3,6 +3,7 @@
 // What the spooler's calls share: where Windows keeps each thing in the registry, which
 // environment this machine is, and the checks every call makes first.
 
+#include "machine/AsciiCase.h"
 #include "machine/WinTypes.h"
 
 #include <optional>
@@ -35,8 +36,6 @@ BOOL succeed(DWORD previousError);
 // that change something) the rights. False with the last error set when one fails.
 bool reachable(const char* server);
 bool mayChange();
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 // The registered monitor that has the port under its key, if any.
 std::optional<std::string> monitorOfPort(std::string_view port);

@@ -1,12 +1,12 @@
 #include "system/Processes.h"
 
 #include "files/Files.h"
+#include "machine/AsciiCase.h"
 #include "machine/Machine.h"
 #include "system/CommandLine.h"
 #include "system/HostProcess.h"
 #include "system/RunDll.h"
 
-#include <cctype>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -50,12 +50,7 @@ bool hasExtension(const std::string& name) {
 }
 
 bool endsWithExe(const std::string& name) {
-    if (name.size() < 4)
-        return false;
-    std::string tail = name.substr(name.size() - 4);
-    for (auto& c : tail)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".exe";
+    return endsWithIgnoringCase(name, ".exe");
 }
 
 std::vector<std::string> nameVariants(const std::string& name) {

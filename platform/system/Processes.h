@@ -15,8 +15,6 @@
 
 namespace win {
 
-using HANDLE = std::uintptr_t;
-
 inline constexpr DWORD CREATE_NEW_PROCESS_GROUP = 0x00000200;
 inline constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
 

@@ -1,25 +1,16 @@
 #include "system/RunDll.h"
 
+#include "machine/AsciiCase.h"
 #include "system/CommandLine.h"
 #include "system/MachineLog.h"
 #include "system/Shell.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace win::host {
 namespace {
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
 bool isRunDll(const std::string& program) {
     auto slash = program.find_last_of("\\/");
-    std::string name = lower(slash == std::string::npos ? program : program.substr(slash + 1));
+    std::string name = asciiLower(slash == std::string::npos ? program : program.substr(slash + 1));
     return name == "rundll32.exe" || name == "rundll32";
 }
 
@@ -32,7 +23,7 @@ std::optional<bool> runRunDllLine(std::string_view commandLine) {
     // rundll32 hands the entry point the raw text behind "<dll>,<entry>".
     std::string rest = CommandLineArguments(commandLine);
     auto blank = rest.find_first_of(" \t");
-    std::string entry = lower(rest.substr(0, blank));
+    std::string entry = asciiLower(rest.substr(0, blank));
     std::string arguments = blank == std::string::npos ? "" : rest.substr(blank);
     arguments.erase(0, arguments.find_first_not_of(" \t") == std::string::npos
                            ? arguments.size()
@@ -44,7 +35,7 @@ std::optional<bool> runRunDllLine(std::string_view commandLine) {
             appendMachineLine("shell-open.log", "failed\t" + arguments);
         return true;
     }
-    if (entry == "shell32.dll,shhelpshortcuts_rundll" && lower(arguments) == "addprinter") {
+    if (entry == "shell32.dll,shhelpshortcuts_rundll" && asciiLower(arguments) == "addprinter") {
         appendMachineLine("shell-open.log", "wizard\tAddPrinter");
         return true;
     }

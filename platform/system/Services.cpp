@@ -1,10 +1,10 @@
 #include "system/Services.h"
 
+#include "machine/AsciiCase.h"
 #include "machine/MachineSettings.h"
 #include "system/ServiceProcess.h"
 #include "system/Version.h"
 
-#include <cctype>
 #include <map>
 #include <mutex>
 #include <string>
@@ -39,16 +39,6 @@ bool find(SC_HANDLE id, ScHandle* out) {
     if (it == handles.end())
         return false;
     *out = it->second;
-    return true;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
     return true;
 }
 

@@ -17,10 +17,6 @@
 
 namespace win {
 
-using HWND = std::uintptr_t;
-using WPARAM = std::uintptr_t;
-using DWORD_PTR = std::uintptr_t;
-
 inline constexpr HWND HWND_BROADCAST = 0xFFFF;
 inline constexpr UINT WM_SETTINGCHANGE = 0x001A;
 inline constexpr UINT SMTO_NORMAL = 0x0000;
