@@ -38,18 +38,23 @@ int RunDemo(const DemoOptions& options) {
     int failures = 0;
     auto sink = automation::EventSink::create(cZintorConverterEvents());
     sink->on("BatchStarted", [] { std::cout << "BatchStarted\n"; })
-        .on("BeginConvertion", [](std::string src, std::string dst) {
-            std::cout << "BeginConvertion " << src << " -> " << dst << '\n';
-        })
-        .on("OnProgress", [](std::int16_t percent) { std::cout << "OnProgress " << percent << "%\n"; })
-        .on("EndConvertion", [&failures](std::string src, std::string dst, bool ok) {
-            std::cout << "EndConvertion " << src << " -> " << dst << (ok ? " ok" : " FAILED") << '\n';
-            if (!ok)
-                ++failures;
-        })
-        .on("FileConverted", [](std::string src, std::string dst) {
-            std::cout << "FileConverted " << src << " -> " << dst << '\n';
-        })
+        .on("BeginConvertion",
+            [](std::string src, std::string dst) {
+                std::cout << "BeginConvertion " << src << " -> " << dst << '\n';
+            })
+        .on("OnProgress",
+            [](std::int16_t percent) { std::cout << "OnProgress " << percent << "%\n"; })
+        .on("EndConvertion",
+            [&failures](std::string src, std::string dst, bool ok) {
+                std::cout << "EndConvertion " << src << " -> " << dst << (ok ? " ok" : " FAILED")
+                          << '\n';
+                if (!ok)
+                    ++failures;
+            })
+        .on("FileConverted",
+            [](std::string src, std::string dst) {
+                std::cout << "FileConverted " << src << " -> " << dst << '\n';
+            })
         .on("BatchTerminated", [&ended] {
             std::cout << "BatchTerminated\n";
             ended = true;

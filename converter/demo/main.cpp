@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--language") {
             options.language = value();
         } else if (arg.starts_with("--")) {
-            std::cerr << "usage: zintor-demo [--merge DST] [--quality 1-4] [--language NAME] FILE...\n";
+            std::cerr
+                << "usage: zintor-demo [--merge DST] [--quality 1-4] [--language NAME] FILE...\n";
             return 2;
         } else {
             options.files.emplace_back(arg);
