@@ -1,29 +1,66 @@
 #include "BatchEngine.h"
 
+#include "BatchProgress.h"
+#include "Extensions.h"
 #include "FileChecks.h"
+#include "OfficeRoutes.h"
+#include "PathNames.h"
+#include "PrinterSettingsFile.h"
+#include "RouteFailure.h"
+#include "ServerKeys.h"
+#include "ServerRouteHost.h"
+#include "automation/CreateObject.h"
 #include "cZintorConverter.h"
 #include "mdlConverter.h"
+#include "registry/zqRegistry.h"
 #include "ui/MessageBox.h"
-
-#include <exception>
 
 namespace zintor {
 
+namespace {
+
+constexpr std::int16_t kAutomationTrue = -1;
+constexpr const char* kEndConvertOption = " -EndConvert";
+constexpr const char* kPdfExtension = ".pdf";
+
+// Runs a clean-up step whatever happened before; its failure is kept when none was.
+template <class Step> void cleanUp(std::exception_ptr& failure, Step&& step) {
+    try {
+        step();
+    } catch (...) {
+        if (!failure) {
+            failure = std::current_exception();
+        }
+    }
+}
+
+bool inList(const std::string& extension, void (*addExtensions)(ExtensionList&)) {
+    ExtensionList list;
+    addExtensions(list);
+    return IsInList(extension, list);
+}
+
+} // namespace
+
 void BatchEngine::Run() {
     ConverterEvents& events = c_.Events();
+    PrinterSettingsFile& settingsFile = *c_.settingsFile_;
     std::exception_ptr failure;
     {
         mdlConverter::RunningBatch running;
         events.BatchStarted();
-        // The settings backup and restore come with the settings file.
-        c_.errors_.Clear();
         try {
+            settingsFile.BackupPrinterSettings();
+            c_.errors_.Clear();
             if (CheckList()) {
                 ConvertFiles();
             }
         } catch (...) {
-            // However the batch ends, its clients hear that it has.
             failure = std::current_exception();
+        }
+        cleanUp(failure, [&] { settingsFile.RestorePrinterSettings(); });
+        if (failure) {
+            cleanUp(failure, [&] { ReportFailure(failure); });
         }
     }
     // The batch is over once its last event goes out: a client may schedule its next batch
@@ -46,12 +83,167 @@ bool BatchEngine::CheckList() {
     return true;
 }
 
-void BatchEngine::ConvertFiles() {}
+void BatchEngine::ConvertFiles() {
+    c_.settingsFile_->SetLock(true);
+    std::exception_ptr failure;
+    try {
+        Prepare();
+        ConvertAll();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    cleanUp(failure, [&] { QuitApplications(); });
+    cleanUp(failure, [&] { c_.settingsFile_->SetLock(false); });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void BatchEngine::Prepare() {
+    PrinterSettings& s = c_.settings_;
+    s.CombineDocuments = false;
+    s.ProcessPDF = c_.registry_->GetValue(static_cast<win::LONG>(win::HKEY_LOCAL_MACHINE),
+                                          kServerKey, 1, "EndProcessExe") +
+                   kEndConvertOption;
+    // In a merged batch the product mails or shows the one PDF after its last job only.
+    restoreEMail_ = s.EMail == kAutomationTrue && c_.CombineMode_;
+    if (restoreEMail_) {
+        s.EMail = 0;
+    }
+    restoreAutolaunch_ = s.Autolaunch == kAutomationTrue && c_.CombineMode_;
+    if (restoreAutolaunch_) {
+        s.Autolaunch = 0;
+    }
+}
+
+void BatchEngine::ConvertAll() {
+    const std::size_t count = c_.FileList_.Count();
+    std::string firstDst;
+    for (std::size_t i = 1; i <= count; ++i) {
+        if (!ConvertOne(i, firstDst) || c_.CancelRequested_) {
+            return;
+        }
+        c_.filePause_();
+    }
+}
+
+bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
+    ConverterEvents& events = c_.Events();
+    PrinterSettings& s = c_.settings_;
+    if (i == c_.FileList_.Count()) {
+        if (restoreEMail_) {
+            s.EMail = kAutomationTrue;
+        }
+        if (restoreAutolaunch_) {
+            s.Autolaunch = kAutomationTrue;
+        }
+    }
+    // Copies: clients' event handlers must not leave the batch holding a dangling entry.
+    const std::string src = c_.FileList_.Item(i).FileSrc;
+    std::string dst = c_.FileList_.Item(i).FileDst;
+    if (!s.CombineDocuments) {
+        if (!dst.empty()) {
+            s.OutputFile = GetFileBaseName(dst);
+            s.OutputFolder = GetFileFolder(dst);
+        } else {
+            s.OutputFile = GetFileFolder(src) + GetFileBaseName(src) + kPdfExtension;
+            s.OutputFolder = GetFileFolder(src);
+            dst = s.OutputFile;
+            c_.FileList_.Item(i).FileDst = dst;
+        }
+    }
+    if (i == 1) {
+        firstDst = dst;
+    }
+    events.BeginConvertion(src, c_.CombineMode_ ? firstDst : dst);
+    c_.registry_->SetValue(static_cast<win::LONG>(win::HKEY_CURRENT_USER), kServerKey, 1,
+                           "EndProcessFile", s.OutputFile);
+    c_.settingsFile_->SavePrinterSettings();
+    const bool converted = RunRoute(src);
+    events.OnProgress(ProgressPercent(i, c_.FileList_.Count()));
+
+    if (!converted) {
+        events.EndConvertion(src, dst, false);
+        if (c_.haltOnError_ == kAutomationTrue) {
+            return false;
+        }
+    }
+    if (c_.CombineMode_) {
+        events.EndConvertion(src, firstDst, true);
+        events.FileConverted(src, firstDst);
+        // An empty workbook made no PDF: the next file starts it again.
+        if (c_.errors_.type() == ExcelFileEmpty) {
+            c_.errors_.ClearType();
+        } else {
+            s.CombineDocuments = true;
+        }
+    } else {
+        const bool found = FileExists(dst);
+        if (!found) {
+            c_.errors_.Record(errors::PdfFileNotFound(c_.text_, src));
+        }
+        events.EndConvertion(src, dst, found);
+        events.FileConverted(src, dst);
+    }
+    return true;
+}
+
+bool BatchEngine::RunRoute(const std::string& src) {
+    ServerRouteHost host(c_);
+    const std::string extension = GetFileExtension(src);
+    bool converted = false;
+    if (inList(extension, AddWordConvertibleExtensions)) {
+        converted = ConvertWordFile(host, src);
+    }
+    if (inList(extension, AddExcelConvertibleExtensions)) {
+        converted = ConvertExcelFile(host, src);
+    }
+    if (inList(extension, AddPowerpointConvertibleExtensions)) {
+        converted = ConvertPowerpointFile(host, src);
+    }
+    return converted;
+}
+
+void BatchEngine::QuitApplications() {
+    using win::automation::Call;
+    using win::automation::DispatchPtr;
+    // Each is dropped even when its Quit fails, and the next is still quit. A failing Quit
+    // is no failure of the batch: the documents are done by now and the error state keeps
+    // what they reported.
+    auto quit = [](DispatchPtr& app, bool withoutSaving) {
+        if (!app) {
+            return;
+        }
+        DispatchPtr held = std::move(app);
+        app = nullptr;
+        try {
+            if (withoutSaving) {
+                Call(held, "Quit", {std::int16_t{0}}); // 0: close without saving
+            } else {
+                Call(held, "Quit");
+            }
+        } catch (...) {
+        }
+    };
+    quit(c_.WordApp_, true);
+    quit(c_.ExcelApp_, true);
+    quit(c_.PowerpointApp_, false);
+}
 
 void BatchEngine::Refuse(const ErrorReport& report) {
     if (c_.errors_.Record(report)) {
         win::MessageBox(c_.errors_.text(), c_.text_.ErrorTitleBox, win::MB_OK | report.icon);
     }
+}
+
+void BatchEngine::ReportFailure(const std::exception_ptr& failure) {
+    PendingError error;
+    try {
+        std::rethrow_exception(failure);
+    } catch (...) {
+        error.RecordCurrentException();
+    }
+    Refuse(errors::Unknown(c_.text_, error.Number(), error.Description()));
 }
 
 } // namespace zintor

@@ -1,8 +1,11 @@
 #pragma once
 
-// One batch of a converter object, from BatchStarted to BatchTerminated: the checks that may
-// refuse the list as a whole, the file loop, and what is put back at the end however the
-// batch ends.
+// One batch of a converter object, from BatchStarted to BatchTerminated: the backup of the
+// printer settings file, the checks that may refuse the list as a whole, the file loop, and
+// what is put back at the end however the batch ends.
+
+#include <exception>
+#include <string>
 
 namespace zintor {
 
@@ -12,17 +15,30 @@ struct ErrorReport;
 class BatchEngine {
 public:
     explicit BatchEngine(cZintorConverter& converter) : c_(converter) {}
+    // A step that fails with an error of its own (a registry or INI-file component call, a
+    // list changed under the batch) ends the batch there: the Office applications are quit,
+    // the lock released, the settings file restored, the failure stored as an Unknown error
+    // (as ErrGestion asks) and BatchTerminated raised; then the failure goes on to the caller.
     void Run();
 
 private:
     // False when the list is refused as a whole (the error state says why, as ErrGestion asks).
     bool CheckList();
-    // The preparation, the loop over the files and the release of the Office applications
-    // and the lock. Not yet built: it comes with the printer settings and the Office routes.
+    // The lock, the preparation, the loop over the files and the release of the Office
+    // applications and the lock.
     void ConvertFiles();
+    void Prepare();
+    void ConvertAll();
+    // True when the loop goes on with the next file.
+    bool ConvertOne(std::size_t position, std::string& firstDst);
+    bool RunRoute(const std::string& src);
+    void QuitApplications();
     void Refuse(const ErrorReport& report);
+    void ReportFailure(const std::exception_ptr& failure);
 
     cZintorConverter& c_;
+    bool restoreEMail_ = false;
+    bool restoreAutolaunch_ = false;
 };
 
 } // namespace zintor

@@ -3,12 +3,15 @@
 #include "BatchEngine.h"
 #include "Extensions.h"
 #include "FileChecks.h"
+#include "PrinterSettingsFile.h"
 #include "ServerKeys.h"
 #include "TextCase.h"
 #include "automation/ConnectionPoint.h"
 #include "interface/ZintorLib.h"
 #include "machine/ComError.h"
 #include "registry/zqRegistry.h"
+
+#include <thread>
 
 namespace zintor {
 
@@ -45,8 +48,10 @@ cZintorConverter::cZintorConverter()
     text_.LoadLanguage("english");
     registry_ = makeRegistry();
     registry_->OpenKey(static_cast<win::LONG>(win::HKEY_CURRENT_USER), kServerKey, 1);
-    settings_.FullInstalled = ComputeFullInstalled(*registry_, settings_);
-    LoadPrinterSettings(settings_);
+    settingsFile_ = std::make_unique<PrinterSettingsFile>(*registry_, settings_);
+    settingsFile_->ComputeFullInstalled();
+    settingsFile_->LoadPrinterSettings();
+    filePause_ = [] { std::this_thread::sleep_for(kFilePause); };
     LockHeld_ = false;
     CancelRequested_ = false;
     BindMembers();

@@ -14,6 +14,7 @@
 #include "automation/Dispatch.h"
 #include "mdlConverter.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ class zqRegistry;
 }
 
 namespace zintor {
+
+class PrinterSettingsFile;
 
 using StringList = std::vector<std::string>;
 
@@ -99,8 +102,14 @@ public:
     bool CombineMode() const { return CombineMode_; }
     bool CancelRequested() const { return CancelRequested_; }
 
+    // The pause after each file of a batch; tests put a shorter one in its place.
+    using FilePause = std::function<void()>;
+    static constexpr std::chrono::milliseconds kFilePause{1000};
+    void SetFilePause(FilePause pause) { filePause_ = std::move(pause); }
+
 private:
     friend class BatchEngine;
+    friend class ServerRouteHost;
 
     void BindMembers();
     void ScheduleStart();
@@ -117,12 +126,18 @@ private:
     DllText text_;
     std::unique_ptr<win::zqRegistry> registry_;
     PrinterSettings settings_;
+    std::unique_ptr<PrinterSettingsFile> settingsFile_;
     QualitySettings quality_{settings_.Parameters};
     FileList FileList_;
     bool CombineMode_ = false;
     bool CancelRequested_ = false;
     bool LockHeld_ = false;
     std::int16_t haltOnError_ = 0;
+    // Created by the routes when first needed, kept for the batch, quit at its end.
+    win::automation::DispatchPtr WordApp_;
+    win::automation::DispatchPtr ExcelApp_;
+    win::automation::DispatchPtr PowerpointApp_;
+    FilePause filePause_;
 };
 
 // The creatable class, as the server registers it.

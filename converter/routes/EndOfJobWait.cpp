@@ -1,0 +1,63 @@
+#include "EndOfJobWait.h"
+
+#include "RouteHost.h"
+#include "ServerKeys.h"
+#include "inifile/zqIniFile.h"
+#include "msgloop/MessageLoop.h"
+#include "registry/zqRegistry.h"
+
+#include <charconv>
+#include <memory>
+
+namespace zintor {
+
+namespace {
+
+// A pass that finds nothing to dispatch waits this long for a message rather than spin:
+// the printer chain works on the same processors.
+constexpr std::chrono::milliseconds kIdleWait{10};
+
+} // namespace
+
+std::chrono::milliseconds EndConvertTimeout(win::zqRegistry& registry) {
+    const std::string text = registry.GetValue(static_cast<win::LONG>(win::HKEY_CURRENT_USER),
+                                               kServerKey, 1, "EndConvertTimeout");
+    double seconds = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seconds);
+    if (text.empty() || error != std::errc() || stop != end || !(seconds > 0) || seconds > 1e9) {
+        return kDefaultEndConvertTimeout;
+    }
+    return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000.0));
+}
+
+void WaitEndConvert(RouteHost& host, PendingError& pending) {
+    win::zqRegistry& registry = host.Registry();
+    const std::string settingsPath = host.Settings().SettingsPath;
+    const auto deadline = std::chrono::steady_clock::now() + EndConvertTimeout(registry);
+    std::unique_ptr<win::zqIniFile> ini;
+    for (;;) {
+        if (!ini) {
+            ini = win::zqIniFile::create();
+        }
+        if (ini->LoadFile(settingsPath) != 0) {
+            break;
+        }
+        win::PumpMessages();
+        if (registry.ReadValue("EndConvert", "") == "TRUE") {
+            break;
+        }
+        win::PumpMessages();
+        if (pending.IsPending()) {
+            break;
+        }
+        win::WaitMessage(kIdleWait);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            pending.Record(kEndConvertTimeoutNumber, kEndConvertTimeoutText);
+            break;
+        }
+    }
+    registry.WriteValue("EndConvert", "TRUE", "");
+}
+
+} // namespace zintor

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the Office routes need of the server object: its texts, its error state, the registry
+// component (its current key is the server's key), the settings copy with its save, and the
+// three application slots the routes fill and the batch empties.
+
+#include "DllText.h"
+#include "ErrorState.h"
+#include "PrinterSettings.h"
+#include "automation/Dispatch.h"
+
+#include <string>
+
+namespace win {
+class zqRegistry;
+}
+
+namespace zintor {
+
+class RouteHost {
+public:
+    virtual ~RouteHost() = default;
+
+    virtual const DllText& Text() const = 0;
+    virtual ErrorState& Errors() = 0;
+    virtual win::zqRegistry& Registry() = 0;
+    virtual PrinterSettings& Settings() = 0;
+    // Writes the settings copy into the settings file; true when it was saved.
+    virtual bool SavePrinterSettings() = 0;
+
+    virtual win::automation::DispatchPtr& WordApp() = 0;
+    virtual win::automation::DispatchPtr& ExcelApp() = 0;
+    virtual win::automation::DispatchPtr& PowerpointApp() = 0;
+};
+
+// Stores the report as ErrGestion asks and shows the server's own box when it asks for one.
+void ReportError(RouteHost& host, const ErrorReport& report);
+
+// "EndConvert" in the server's key.
+void WriteEndConvert(RouteHost& host, const std::string& value);
+
+} // namespace zintor
