@@ -49,20 +49,26 @@ DispatchPtr createRemote(const detail::LocalServerRecord& record, std::string_vi
         QDBusMessage::createMethodCall(QString::fromStdString(record.busName), dbus::kFactoryPath,
                                        dbus::kFactoryInterface, "CreateInstance");
     call << QString::fromStdString(record.clsid);
-    // A server that was just ending when the call reached it is started anew once.
-    for (int attempt = 0;; ++attempt) {
+    // A server that was ending when the call reached it refuses it (or, ending meanwhile,
+    // leaves it unanswered); its name is free by then, so activation starts a new one.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
         try {
             QDBusMessage reply = dbus::callAndWait(call);
+            if (reply.signature() != QLatin1String("o"))
+                throw ComError(CO_E_SERVER_EXEC_FAILURE,
+                               "CreateInstance answered (" + reply.signature().toStdString() + ")");
             QString path = reply.arguments().value(0).value<QDBusObjectPath>().path();
             return std::make_shared<dbus::RemoteObject>(reply.service(), path);
         } catch (const ComError& error) {
-            const bool serverFailed = error.code() == RPC_E_SERVER_UNAVAILABLE_HR ||
-                                      error.code() == RPC_E_CALL_FAILED_HR ||
+            const bool stopping =
+                error.code() == dbus::CO_E_SERVER_STOPPING || error.code() == RPC_E_CALL_FAILED_HR;
+            if (stopping && attempt < kAttempts)
+                continue;
+            const bool serverFailed = stopping || error.code() == RPC_E_SERVER_UNAVAILABLE_HR ||
                                       error.code() == CO_E_SERVER_EXEC_FAILURE;
             if (!serverFailed)
                 throw;
-            if (attempt == 0 && error.code() == RPC_E_CALL_FAILED_HR)
-                continue;
             throw ComError(CO_E_SERVER_EXEC_FAILURE,
                            "Server execution failed: cannot start the server of " +
                                std::string(name) + " (" + record.executable +

@@ -17,6 +17,40 @@
 namespace win::automation::dbus {
 namespace {
 
+// A call whose arguments do not have the shape the member takes is refused before any of
+// them is converted.
+void requireSignature(const QDBusMessage& message, const char* signature) {
+    if (message.signature() != QLatin1String(signature))
+        throw ComError(DISP_E_TYPEMISMATCH, "Type mismatch: " + message.member().toStdString() +
+                                                " takes (" + signature + "), not (" +
+                                                message.signature().toStdString() + ")");
+}
+
+// Clients that send a member without its interface (allowed by D-Bus) still reach the
+// standard interfaces and ours.
+QString interfaceOf(const QDBusMessage& message, const TypeInfo* type) {
+    if (!message.interface().isEmpty())
+        return message.interface();
+    const QString member = message.member();
+    if (member == QLatin1String("Introspect"))
+        return kIntrospectableInterface;
+    if (member == QLatin1String("Ping") || member == QLatin1String("GetMachineId"))
+        return kPeerInterface;
+    if (type && type->find(member.toStdString(), MemberKind::Method))
+        return QString::fromStdString(type->dbusInterface());
+    if (member == QLatin1String("Get") || member == QLatin1String("Set") ||
+        member == QLatin1String("GetAll"))
+        return kPropertiesInterface;
+    if (member == QLatin1String("Invoke") || member == QLatin1String("GetIDsOfNames") ||
+        member == QLatin1String("Release"))
+        return kDispatchInterface;
+    if (member == QLatin1String("Advise") || member == QLatin1String("Unadvise"))
+        return kConnectionPointInterface;
+    if (member == QLatin1String("CreateInstance"))
+        return kFactoryInterface;
+    return {};
+}
+
 InvokeKind invokeKindOf(int flags) {
     int known = flags & 7;
     if (known == 0)
@@ -71,9 +105,19 @@ public:
 
     std::size_t size() const { return entries_.size(); }
 
+    void refuseCreation() { stopping_ = true; }
+
     QString introspect(const QString& path) const override {
         if (path == QLatin1String(kFactoryPath))
             return introspectFactory();
+        if (path == QLatin1String(kObjectsPath)) {
+            // The exported objects, so that a generic browser finds them.
+            QString nodes;
+            const QString prefix = QLatin1String(kObjectsPath) + '/';
+            for (const auto& [child, entry] : entries_)
+                nodes += QStringLiteral("<node name=\"%1\"/>").arg(child.mid(prefix.size()));
+            return nodes;
+        }
         DispatchPtr object = find(path);
         if (!object)
             return {};
@@ -167,27 +211,52 @@ private:
 
     QDBusMessage handle(const QDBusMessage& message) {
         const QString path = message.path();
-        if (message.interface() == QLatin1String(kIntrospectableInterface))
-            return message.createReply(introspectionDocument(introspect(path)));
-        if (path == QLatin1String(kFactoryPath) && factoryServed_)
-            return handleFactory(message);
-        DispatchPtr object = find(path);
-        if (!object)
+        const bool isFactory = path == QLatin1String(kFactoryPath) && factoryServed_;
+        const bool isFolder = path == QLatin1String(kObjectsPath);
+        DispatchPtr object = isFactory || isFolder ? nullptr : find(path);
+        if (!isFactory && !isFolder && !object)
             return message.createErrorReply(QDBusError::UnknownObject, "No object at " + path);
-        const QString interface = message.interface();
-        const QString member = message.member();
+        const QString interface = interfaceOf(message, object ? object->typeInfo() : nullptr);
+        if (interface == QLatin1String(kIntrospectableInterface)) {
+            if (message.member() != QLatin1String("Introspect"))
+                return message.createErrorReply(QDBusError::UnknownMethod, message.member());
+            return message.createReply(introspectionDocument(introspect(path)));
+        }
+        if (interface == QLatin1String(kPeerInterface))
+            return handlePeer(message);
+        if (isFactory && interface == QLatin1String(kFactoryInterface))
+            return handleFactory(message);
+        if (!object)
+            return message.createErrorReply(QDBusError::UnknownInterface, interface);
         if (interface == QLatin1String(kDispatchInterface))
             return handleDispatch(object, message);
         if (interface == QLatin1String(kConnectionPointInterface))
             return handleConnectionPoint(object, message);
         if (interface == QLatin1String(kPropertiesInterface))
             return handleProperties(object, message);
-        return handleTyped(object, message);
+        return handleTyped(object, interface, message);
+    }
+
+    // What the bus library answers for every object of a process it serves itself.
+    QDBusMessage handlePeer(const QDBusMessage& message) {
+        if (message.member() == QLatin1String("Ping"))
+            return message.createReply();
+        if (message.member() == QLatin1String("GetMachineId")) {
+            QDBusMessage ask = QDBusMessage::createMethodCall(
+                "org.freedesktop.DBus", "/org/freedesktop/DBus", kPeerInterface, "GetMachineId");
+            QDBusMessage answer = bus().call(ask, QDBus::Block);
+            return message.createReply(answer.arguments().value(0));
+        }
+        return message.createErrorReply(QDBusError::UnknownMethod, message.member());
     }
 
     QDBusMessage handleFactory(const QDBusMessage& message) {
         if (message.member() != QLatin1String("CreateInstance"))
             return message.createErrorReply(QDBusError::UnknownMethod, message.member());
+        requireSignature(message, "s");
+        // A server that decided to end makes no object any more; the client starts a new one.
+        if (stopping_)
+            throw ComError(CO_E_SERVER_STOPPING, "The server is stopping");
         std::string name = message.arguments().value(0).toString().toStdString();
         auto info = detail::findInProcessClass(name);
         if (!info)
@@ -203,13 +272,17 @@ private:
         const QString member = message.member();
         const QList<QVariant> args = message.arguments();
         if (member == QLatin1String("Release")) {
+            requireSignature(message, "");
             release(message.path(), message.service());
             return message.createReply();
         }
-        if (member == QLatin1String("GetIDsOfNames"))
+        if (member == QLatin1String("GetIDsOfNames")) {
+            requireSignature(message, "s");
             return message.createReply(object->GetIDOfName(args.value(0).toString().toStdString()));
-        if (member != QLatin1String("Invoke") || args.size() != 5)
+        }
+        if (member != QLatin1String("Invoke"))
             return message.createErrorReply(QDBusError::UnknownMethod, member);
+        requireSignature(message, "siia(yv)as");
         std::string name = args[0].toString().toStdString();
         DISPID id = args[1].toInt();
         InvokeKind kind = invokeKindOf(args[2].toInt());
@@ -240,6 +313,7 @@ private:
         const QString peer = message.service();
         auto& entry = entries_[message.path()];
         if (member == QLatin1String("Advise")) {
+            requireSignature(message, "o");
             QString sinkPath = message.arguments().value(0).value<QDBusObjectPath>().path();
             auto sink = std::make_shared<RemoteObject>(peer, sinkPath, &cp->eventType());
             DWORD cookie = cp->Advise(sink);
@@ -248,6 +322,7 @@ private:
             return message.createReply(QVariant::fromValue<uint>(cookie));
         }
         if (member == QLatin1String("Unadvise")) {
+            requireSignature(message, "u");
             DWORD cookie = message.arguments().value(0).toUInt();
             cp->Unadvise(cookie);
             std::erase(entry.sinks, std::pair<QString, DWORD>(peer, cookie));
@@ -264,6 +339,7 @@ private:
         if (!type)
             return message.createErrorReply(QDBusError::UnknownInterface, "No typed interface");
         if (member == QLatin1String("GetAll")) {
+            requireSignature(message, "s");
             QVariantMap all;
             for (const auto& m : type->members()) {
                 if (m.kind == MemberKind::PropertyGet && m.params.empty()) {
@@ -275,6 +351,7 @@ private:
         }
         std::string name = args.value(1).toString().toStdString();
         if (member == QLatin1String("Get")) {
+            requireSignature(message, "ss");
             const MemberInfo* m = type->find(name, MemberKind::PropertyGet);
             if (!m || !m->params.empty())
                 return message.createErrorReply(QDBusError::UnknownProperty,
@@ -288,20 +365,25 @@ private:
             if (!m || m->params.size() != 1)
                 return message.createErrorReply(QDBusError::UnknownProperty,
                                                 args.value(1).toString());
+            if (args.size() != 3 || !message.signature().startsWith(QLatin1String("ss")))
+                throw ComError(DISP_E_TYPEMISMATCH, "Type mismatch: Set takes (ssv)");
+            // The value in its variant, as the standard has it, or bare, as a client that
+            // guessed the signature sends it.
+            const QVariant value = args[2].metaType() == QMetaType::fromType<QDBusVariant>()
+                                       ? args[2].value<QDBusVariant>().variant()
+                                       : args[2];
             DispParams params;
-            params.positional.push_back(
-                fromTyped(args.value(2).value<QDBusVariant>().variant(), m->params[0].type, peer));
+            params.positional.push_back(fromTyped(value, m->params[0].type, peer));
             object->Invoke(m->dispId, InvokeKind::PropertyPut, params);
             return message.createReply();
         }
         return message.createErrorReply(QDBusError::UnknownMethod, member);
     }
 
-    QDBusMessage handleTyped(const DispatchPtr& object, const QDBusMessage& message) {
+    QDBusMessage handleTyped(const DispatchPtr& object, const QString& interface,
+                             const QDBusMessage& message) {
         const TypeInfo* type = object->typeInfo();
-        const QString interface = message.interface();
-        if (!type ||
-            (!interface.isEmpty() && interface != QString::fromStdString(type->dbusInterface())))
+        if (!type || interface != QString::fromStdString(type->dbusInterface()))
             return message.createErrorReply(QDBusError::UnknownInterface, interface);
         const MemberInfo* m = type->find(message.member().toStdString(), MemberKind::Method);
         if (!m)
@@ -324,6 +406,7 @@ private:
     QDBusServiceWatcher watcher_;
     quint64 next_ = 1;
     bool factoryServed_ = false;
+    bool stopping_ = false;
 };
 
 } // namespace
@@ -377,6 +460,10 @@ DispatchPtr importObject(const WireObject& object) {
 void serveFactory() {
     bus();
     ObjectTable::instance().serveFactory();
+}
+
+void refuseCreation() {
+    ObjectTable::instance().refuseCreation();
 }
 
 std::size_t exportedObjects() {

@@ -5,6 +5,9 @@
 // gives its reference back with Release, and a peer that leaves the bus (a crash included)
 // gives all of its references back at once. An object nobody references any more is
 // withdrawn from the bus.
+// Every node (/Factory, /objects, each object) answers Introspect and Peer, with or without
+// the interface named; a call or value of a shape the member does not take gets a
+// DISP_E_TYPEMISMATCH error reply.
 
 #include "automation/DBusValues.h"
 #include "automation/Dispatch.h"
@@ -12,6 +15,8 @@
 #include <QDBusConnection>
 
 namespace win::automation::dbus {
+
+inline constexpr HRESULT CO_E_SERVER_STOPPING = static_cast<HRESULT>(0x80080008u);
 
 // The session bus (the message loop made, our wire types registered, our objects served);
 // CO_E_SERVER_EXEC_FAILURE when there is no session bus.
@@ -29,6 +34,9 @@ DispatchPtr importObject(const WireObject& object);
 
 // Serves the in-process classes at /Factory (CreateInstance), as a local server does.
 void serveFactory();
+// Refused creations from now on: the server decided to end (CO_E_SERVER_STOPPING, on
+// which a client starts a new server).
+void refuseCreation();
 // Objects exported at the moment.
 std::size_t exportedObjects();
 

@@ -102,6 +102,9 @@ Variant RemoteObject::Invoke(DISPID id, InvokeKind kind, const DispParams& param
         QDBusMessage::createMethodCall(service_, path_, kDispatchInterface, "Invoke");
     call << QString() << id << static_cast<int>(kind) << QVariant::fromValue(values) << names;
     QDBusMessage reply = callAndWait(call);
+    if (reply.signature() != QLatin1String("(yv)"))
+        throw ComError(DISP_E_TYPEMISMATCH, "Type mismatch: the reply to Invoke is (" +
+                                                reply.signature().toStdString() + ")");
     const QVariant result = reply.arguments().value(0);
     return fromWire(qdbus_cast<WireValue>(result.value<QDBusArgument>()));
 }

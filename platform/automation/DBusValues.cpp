@@ -62,8 +62,17 @@ CollectionPtr collectionOf(const QStringList& strings) {
 }
 
 [[noreturn]] void badValue(const QVariant& value) {
+    // An invalid QVariant (a value of no type) has no type name.
+    const char* type = value.isValid() ? value.typeName() : nullptr;
     throw ComError(DISP_E_TYPEMISMATCH,
-                   std::string("Type mismatch: D-Bus value of type ") + value.typeName());
+                   std::string("Type mismatch: D-Bus value of type ") + (type ? type : "(none)"));
+}
+
+// The payload as its container type when it has the signature expected; a payload of
+// another shape never reaches the demarshaller.
+bool isArgumentOf(const QVariant& value, const char* signature) {
+    return value.metaType() == QMetaType::fromType<QDBusArgument>() &&
+           value.value<QDBusArgument>().currentSignature() == QLatin1String(signature);
 }
 
 // A plain D-Bus value (as a D-Bus client sends it in a variant) as a Variant.
@@ -154,21 +163,33 @@ Variant fromWire(const WireValue& wire) {
     case VarType::Missing:
         return Variant::missing();
     case VarType::Bool:
-        return Variant::boolean(static_cast<VARIANT_BOOL>(payload.toInt()));
+        if (payload.metaType().id() == QMetaType::Short)
+            return Variant::boolean(payload.value<short>());
+        break;
     case VarType::Integer:
-        return Variant(static_cast<std::int16_t>(payload.toInt()));
+        if (payload.metaType().id() == QMetaType::Short)
+            return Variant(static_cast<std::int16_t>(payload.value<short>()));
+        break;
     case VarType::Long:
-        return Variant(static_cast<std::int32_t>(payload.toInt()));
+        if (payload.metaType().id() == QMetaType::Int)
+            return Variant(static_cast<std::int32_t>(payload.toInt()));
+        break;
     case VarType::Double:
-        return Variant(payload.toDouble());
+        if (payload.metaType().id() == QMetaType::Double)
+            return Variant(payload.toDouble());
+        break;
     case VarType::String:
-        return Variant(payload.toString().toStdString());
+        if (payload.metaType().id() == QMetaType::QString)
+            return Variant(payload.toString().toStdString());
+        break;
     case VarType::Collection:
-        if (payload.metaType() == QMetaType::fromType<QDBusArgument>())
+        if (isArgumentOf(payload, "as"))
             return Variant(collectionOf(qdbus_cast<QStringList>(payload.value<QDBusArgument>())));
-        return Variant(collectionOf(payload.toStringList()));
+        if (payload.metaType().id() == QMetaType::QStringList)
+            return Variant(collectionOf(payload.toStringList()));
+        break;
     case VarType::Object:
-        if (payload.metaType() == QMetaType::fromType<QDBusArgument>())
+        if (isArgumentOf(payload, "(so)"))
             return Variant(importObject(qdbus_cast<WireObject>(payload.value<QDBusArgument>())));
         break;
     default:

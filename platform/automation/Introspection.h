@@ -18,5 +18,6 @@ QString introspectFactory();
 QString introspectionDocument(const QString& interfaces);
 
 inline constexpr const char* kIntrospectableInterface = "org.freedesktop.DBus.Introspectable";
+inline constexpr const char* kPeerInterface = "org.freedesktop.DBus.Peer";
 
 } // namespace win::automation::dbus

@@ -6,13 +6,16 @@
 #include "automation/ObjectCount.h"
 #include "msgloop/MessageLoop.h"
 
+#include <QCoreApplication>
 #include <QDBusError>
+#include <QDBusMessage>
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 namespace win::automation {
 namespace {
@@ -67,6 +70,21 @@ bool isSwitch(std::string_view arg, std::string_view name) {
     while (!arg.empty() && (arg.front() == '-' || arg.front() == '/'))
         arg.remove_prefix(1);
     return detail::iequals(arg, name);
+}
+
+// Every event loop of the thread ends (a call waiting inside an object's code included);
+// code that keeps the thread busy regardless is cut short after a grace period.
+void endForLostBus() {
+    static bool ending = false;
+    if (ending)
+        return;
+    ending = true;
+    std::cerr << "automation server: the bus connection is lost; ending\n";
+    QCoreApplication::exit(0);
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::_Exit(0);
+    }).detach();
 }
 
 } // namespace
@@ -129,23 +147,38 @@ int RunLocalServer(int argc, char** argv, const LocalServerInfo& server) {
 
     QEventLoop loop;
     auto endWhenNoObjectLeft = [&loop] {
-        if (DispatchObject::liveObjects() == 0)
+        if (DispatchObject::liveObjects() == 0) {
+            dbus::refuseCreation();
             loop.quit();
+        }
     };
     detail::setObjectsGoneCallback([&] { QTimer::singleShot(0, &loop, endWhenNoObjectLeft); });
     // Started, but nobody created anything (or the creation failed).
     QTimer::singleShot(server.idleTimeout, &loop, endWhenNoObjectLeft);
     // The bus went away (a test's private bus ending): nobody can reach us any more.
     QTimer busCheck;
-    QObject::connect(&busCheck, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&busCheck, &QTimer::timeout, [] {
         if (!QDBusConnection::sessionBus().isConnected())
-            loop.quit();
+            endForLostBus();
     });
-    busCheck.start(1000);
+    busCheck.start(500);
     loop.exec();
-
-    connection.unregisterService(name);
     detail::setObjectsGoneCallback(nullptr);
+    if (!connection.isConnected())
+        return 0;
+
+    // Free the name first, so that a creation from now on starts a new server; then answer
+    // what reached us before (refused: the client retries), and make sure the answers left.
+    busCheck.stop();
+    connection.unregisterService(name);
+    PumpMessages();
+    const auto drainEnd = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (WaitMessage(std::chrono::milliseconds(20)) &&
+           std::chrono::steady_clock::now() < drainEnd) {
+    }
+    QDBusMessage flush = QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer", "Ping");
+    connection.call(flush, QDBus::Block, 2000);
     return 0;
 }
 

@@ -15,7 +15,9 @@
 //
 // The server runs every object on its one thread. It ends when its last object is gone: the
 // clients released them, or every client that held them left the bus (a crashed client
-// included). A server started but given no object ends after `idleTimeout`.
+// included). A server started but given no object ends after `idleTimeout`. Ending, it
+// refuses creations (CO_E_SERVER_STOPPING, on which CreateObject starts a new server) and
+// gives up its bus name before it exits. It also ends when its bus connection is lost.
 //
 // The activated server uses the creating client's machine: the client passes its ZQ_MACHINE
 // (and XDG_DATA_HOME) to the bus's activation environment before it creates.

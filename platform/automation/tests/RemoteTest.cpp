@@ -9,6 +9,7 @@
 #include "testsupport/TestMachine.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QProcess>
 #include <csignal>
@@ -307,6 +308,45 @@ TEST_F(ALocalServer, EndsWhenItsLastObjectIsReleased) {
     EXPECT_EQ(serverPid(b), pid);
     b.reset();
     EXPECT_TRUE(pumpUntil([&] { return !processAlive(pid); }));
+}
+
+TEST_F(ALocalServer, CreatesAnewRightAfterTheLastRelease) {
+    // The server decides to end on the release; the next creation must not go down with it.
+    std::vector<pid_t> servers;
+    for (int round = 0; round < 5; ++round) {
+        DispatchPtr object = CreateObject(zq::test::kTestProgId);
+        Put(object, "Name", "round");
+        servers.push_back(serverPid(object));
+        object.reset();
+        win::PumpMessages();
+    }
+    for (pid_t server : servers)
+        EXPECT_TRUE(pumpUntil([&] { return !processAlive(server); })) << server;
+}
+
+// A server whose bus goes away ends, though its idle time (10 s) has not passed.
+TEST_F(ALocalServer, EndsWhenItsBusIsGone) {
+    QProcess daemon;
+    daemon.start("dbus-daemon",
+                 {"--config-file=" ZQ_DBUS_SESSION_CONF, "--nofork", "--print-address=1"});
+    ASSERT_TRUE(daemon.waitForReadyRead(5000));
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    server.setProcessEnvironment(environment);
+    server.start(ZQ_TEST_SERVER, {});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    {
+        QDBusConnection probe = QDBusConnection::connectToBus(address, "lost-bus-probe");
+        EXPECT_TRUE(pumpUntil([&] {
+            return probe.interface()->isServiceRegistered("org.zq.ZqAutomationTest").value();
+        }));
+    }
+    QDBusConnection::disconnectFromBus("lost-bus-probe");
+    daemon.kill();
+    daemon.waitForFinished(5000);
+    EXPECT_TRUE(server.waitForFinished(5000));
 }
 
 TEST_F(ALocalServer, EndsWhenItsClientIsKilled) {

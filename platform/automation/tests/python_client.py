@@ -86,6 +86,58 @@ GLib.timeout_add_seconds(10, lambda: (failures.append("no event within 10 s"), l
 loop.run()
 check(Sink.received == [("Elev\u00e9e", -1), "fran\u00e7ais"], "event received: %r" % Sink.received)
 obj.Unadvise(cookie, dbus_interface=CONNECTION_POINT)
+
+# Values of the wrong shape get an error reply, never take the server down. A proxy that
+# does not introspect guesses the signatures, so Set sends its value bare (ssi, not ssv).
+raw = bus.get_object(bus.get_name_owner(SERVICE), path, introspect=False)
+raw_props = dbus.Interface(raw, dbus.PROPERTIES_IFACE)
+raw_props.Set(IFACE, "Level", dbus.Int32(5))
+check(props.Get(IFACE, "Level") == 5, "a bare Int32 sets an Integer property")
+TYPE_MISMATCH = "org.zq.Automation.Error.E80020005"
+def invoke_tagged(tag, payload):
+    """Echo through the generic Invoke with one tagged value (yv) of our own making."""
+    value = dbus.Struct((dbus.Byte(tag), payload), signature="yv")
+    return raw.Invoke("Echo", -1, 1, [value], dbus.Array([], signature="s"),
+                      dbus_interface="org.zq.Automation.Dispatch", signature="siia(yv)as")
+
+
+check(int(invoke_tagged(4, dbus.Int32(12))[1]) == 12, "Echo through Invoke")
+bad_calls = [
+    ("Set of a structure", lambda: raw_props.Set(IFACE, "Level", dbus.Struct((1, 2)))),
+    ("Set of an empty variant-less call", lambda: raw_props.Set(IFACE, "Level")),
+    ("Set of a dictionary in a variant",
+     lambda: props.Set(IFACE, "Level", dbus.Dictionary({"a": 1}, signature="sv"))),
+    ("Echo of a dictionary", lambda: raw.Echo(dbus.Dictionary({"a": 1}, signature="si"),
+                                              dbus_interface=IFACE)),
+    ("Invoke of the wrong shape", lambda: raw.Invoke("Name", 0, 2, "x", dbus.Array([], signature="s"),
+                                                     dbus_interface="org.zq.Automation.Dispatch")),
+    ("Invoke of an Object tag holding a structure", lambda: invoke_tagged(8, dbus.Struct((1, 2)))),
+    ("Invoke of a Long tag holding text", lambda: invoke_tagged(4, "12")),
+    ("Invoke of a collection tag holding numbers",
+     lambda: invoke_tagged(7, dbus.Array([1], signature="i"))),
+    ("Advise of a number", lambda: raw.Advise(dbus.UInt32(3), dbus_interface=CONNECTION_POINT)),
+]
+for what, call in bad_calls:
+    try:
+        call()
+        check(False, what + " was accepted")
+    except dbus.DBusException as e:
+        check(e.get_dbus_name() == TYPE_MISMATCH, "%s: %s" % (what, e.get_dbus_name()))
+check(props.Get(IFACE, "Name") == "fran\u00e7ais", "the server survives bad values")
+
+# Introspectable for a generic browser: the root lists the nodes, every node describes
+# itself, with or without the interface named on the call.
+owner = bus.get_name_owner(SERVICE)
+def introspect(node, interface="org.freedesktop.DBus.Introspectable"):
+    return str(bus.get_object(owner, node, introspect=False).Introspect(dbus_interface=interface))
+check('<node name="Factory"/>' in introspect("/") and '<node name="objects"/>' in introspect("/"),
+      "the root lists its nodes")
+check('<node name="%s"/>' % path.split("/")[-1] in introspect("/objects"), "/objects lists objects")
+check("org.zq.Automation.ClassFactory" in introspect("/Factory"), "/Factory introspects")
+check("org.zq.Automation.ClassFactory" in introspect("/Factory", None),
+      "/Factory introspects without the interface named")
+check(IFACE in introspect(path, None), "an object introspects without the interface named")
+raw.Ping(dbus_interface="org.freedesktop.DBus.Peer")
 obj.Release(dbus_interface="org.zq.Automation.Dispatch")
 
 print("python3-dbus client:", "%d failed" % len(failures) if failures else "all passed")
