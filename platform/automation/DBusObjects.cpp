@@ -3,7 +3,7 @@
 #include "automation/DBusErrors.h"
 #include "automation/DBusProxy.h"
 #include "automation/InProcessClasses.h"
-#include "automation/Introspection.h"
+#include "automation/InterfaceXml.h"
 #include "msgloop/MessageLoop.h"
 
 #include <QDBusError>

@@ -1,4 +1,4 @@
-#include "automation/Introspection.h"
+#include "automation/InterfaceXml.h"
 
 #include "automation/DBusValues.h"
 
