@@ -1,0 +1,376 @@
+#include "office/ExcelApplication.h"
+
+#include "automation/Collection.h"
+#include "office/OfficeApplication.h"
+
+#include <vector>
+
+namespace zq::office {
+
+using namespace win::automation;
+
+namespace {
+
+// Excel's "Application-defined or object-defined error".
+constexpr std::int32_t kExcelFailed = 1004;
+
+const TypeInfo& applicationType() {
+    static const TypeInfo type = TypeInfo::Builder("Excel", "_Application")
+                                     .property("Visible", 1, VarType::Bool)
+                                     .propertyGet("Workbooks", 2, VarType::Object)
+                                     .propertyGet("ActiveWorkbook", 3, VarType::Object)
+                                     .property("ActivePrinter", 4, VarType::String)
+                                     .method("Quit", 5, VarType::Empty)
+                                     .build();
+    return type;
+}
+
+const TypeInfo& workbooksType() {
+    static const TypeInfo type =
+        TypeInfo::Builder("Excel", "Workbooks")
+            .method(
+                "Open", 1, VarType::Object,
+                {arg("Filename", VarType::String), optionalArg("UpdateLinks", VarType::Variant),
+                 optionalArg("ReadOnly", VarType::Variant), optionalArg("Format", VarType::Variant),
+                 optionalArg("Password", VarType::Variant),
+                 optionalArg("WriteResPassword", VarType::Variant),
+                 optionalArg("IgnoreReadOnlyRecommended", VarType::Variant),
+                 optionalArg("Origin", VarType::Variant),
+                 optionalArg("Delimiter", VarType::Variant),
+                 optionalArg("Editable", VarType::Variant), optionalArg("Notify", VarType::Variant),
+                 optionalArg("Converter", VarType::Variant),
+                 optionalArg("AddToMru", VarType::Variant)})
+            .propertyGet("Count", 2, VarType::Long)
+            .build();
+    return type;
+}
+
+const TypeInfo& workbookType() {
+    static const TypeInfo type = TypeInfo::Builder("Excel", "_Workbook")
+                                     .propertyGet("Name", 1, VarType::String)
+                                     .propertyGet("Sheets", 2, VarType::Object)
+                                     .method("Close", 3, VarType::Empty,
+                                             {optionalArg("SaveChanges", VarType::Variant),
+                                              optionalArg("Filename", VarType::Variant),
+                                              optionalArg("RouteWorkbook", VarType::Variant)})
+                                     .build();
+    return type;
+}
+
+const TypeInfo& sheetsType() {
+    static const TypeInfo type =
+        TypeInfo::Builder("Excel", "Sheets")
+            .propertyGet("Count", 1, VarType::Long)
+            .method("Item", 2, VarType::Object, {arg("Index", VarType::Variant)})
+            .build();
+    return type;
+}
+
+const TypeInfo& sheetType() {
+    static const TypeInfo type =
+        TypeInfo::Builder("Excel", "_Worksheet")
+            .propertyGet("Name", 1, VarType::String)
+            .method("PrintOut", 2, VarType::Empty,
+                    {optionalArg("From", VarType::Variant), optionalArg("To", VarType::Variant),
+                     optionalArg("Copies", VarType::Variant),
+                     optionalArg("Preview", VarType::Variant),
+                     optionalArg("ActivePrinter", VarType::Variant),
+                     optionalArg("PrintToFile", VarType::Variant),
+                     optionalArg("Collate", VarType::Variant),
+                     optionalArg("PrToFileName", VarType::Variant),
+                     optionalArg("IgnorePrintAreas", VarType::Variant)})
+            .propertyGet("UsedRange", 3, VarType::Object)
+            .method("ChartObjects", 4, VarType::Object, {optionalArg("Index", VarType::Variant)})
+            .build();
+    return type;
+}
+
+const TypeInfo& rangeType() {
+    static const TypeInfo type =
+        TypeInfo::Builder("Excel", "Range")
+            .propertyGet("Count", 1, VarType::Long)
+            .method("Cells", 2, VarType::Variant,
+                    {arg("RowIndex", VarType::Long), arg("ColumnIndex", VarType::Long)})
+            .build();
+    return type;
+}
+
+const TypeInfo& chartObjectsType() {
+    static const TypeInfo type =
+        TypeInfo::Builder("Excel", "ChartObjects").propertyGet("Count", 1, VarType::Long).build();
+    return type;
+}
+
+struct OpenWorkbook {
+    OfficeProcess::DocumentId id;
+    std::string name;
+};
+
+struct ExcelSession {
+    ExcelSession() : office(NewProfileFolder("Excel")) {}
+    OfficeProcess office;
+    bool visible = false;
+    bool quit = false;
+    std::string activePrinter;
+    std::vector<OpenWorkbook> workbooks; // the last one is the active workbook
+
+    void check() const {
+        if (quit) {
+            raiseQuit();
+        }
+    }
+    bool isOpen(OfficeProcess::DocumentId id) const {
+        for (const auto& workbook : workbooks) {
+            if (workbook.id == id) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // A workbook that has been closed is an object Excel no longer knows.
+    void checkOpen(OfficeProcess::DocumentId id) const {
+        check();
+        if (!isOpen(id)) {
+            raise(kExcelFailed, "Application-defined or object-defined error");
+        }
+    }
+};
+
+using SessionPtr = std::shared_ptr<ExcelSession>;
+
+class ExcelRange : public DispatchObject {
+public:
+    explicit ExcelRange(SheetFacts facts) : DispatchObject(rangeType()), facts_(std::move(facts)) {
+        onGet("Count", [this] { return facts_.usedCells; });
+        // Only the first cell is known: the others read as empty.
+        onMethod("Cells", [this](std::int32_t row, std::int32_t column) -> Variant {
+            if (row != 1 || column != 1) {
+                return Variant();
+            }
+            switch (facts_.firstCell.kind) {
+            case CellValue::Kind::Number:
+                return Variant(facts_.firstCell.number);
+            case CellValue::Kind::Text:
+                return Variant(facts_.firstCell.text);
+            default:
+                return Variant();
+            }
+        });
+    }
+
+private:
+    SheetFacts facts_;
+};
+
+class ExcelChartObjects : public DispatchObject {
+public:
+    explicit ExcelChartObjects(std::int32_t count) : DispatchObject(chartObjectsType()) {
+        onGet("Count", [count] { return count; });
+    }
+};
+
+class ExcelSheet : public DispatchObject {
+public:
+    ExcelSheet(SessionPtr session, OpenWorkbook workbook, int index)
+        : DispatchObject(sheetType()), session_(std::move(session)), workbook_(std::move(workbook)),
+          index_(index) {
+        onGet("Name", [this] { return facts().name; });
+        onMethod("PrintOut", [this](Variant, Variant, Variant, Variant, Variant printer, Variant,
+                                    Variant, Variant, Variant) { PrintOut(printer); });
+        onGet("UsedRange", [this] { return DispatchPtr(std::make_shared<ExcelRange>(facts())); });
+        onMethod("ChartObjects", [this](Variant) {
+            return DispatchPtr(std::make_shared<ExcelChartObjects>(facts().charts));
+        });
+    }
+
+private:
+    SheetFacts facts() {
+        session_->checkOpen(workbook_.id);
+        try {
+            return session_->office.Sheet(workbook_.id, index_);
+        } catch (const OfficeError& e) {
+            raise(e, kExcelFailed);
+        }
+    }
+
+    void PrintOut(const Variant& printer) {
+        session_->checkOpen(workbook_.id);
+        const std::string target =
+            printer.isMissing() ? session_->activePrinter : printer.toString();
+        std::string pdf;
+        try {
+            pdf = session_->office.ExportSheetPdf(workbook_.id, index_);
+        } catch (const OfficeError& e) {
+            raise(e, kExcelFailed);
+        }
+        if (!SubmitPrintJob(target, workbook_.name, pdf)) {
+            raise(kExcelFailed, "Excel could not print to \"" + target + "\".");
+        }
+    }
+
+    SessionPtr session_;
+    OpenWorkbook workbook_;
+    int index_; // from 0
+};
+
+class ExcelSheets : public DispatchObject {
+public:
+    ExcelSheets(SessionPtr session, OpenWorkbook workbook)
+        : DispatchObject(sheetsType()), session_(std::move(session)),
+          workbook_(std::move(workbook)) {
+        onGet("Count", [this] { return count(); });
+        onMethod("Item", [this](Variant index) { return Item(index); });
+    }
+
+private:
+    std::int32_t count() {
+        session_->checkOpen(workbook_.id);
+        try {
+            return session_->office.SheetCount(workbook_.id);
+        } catch (const OfficeError& e) {
+            raise(e, kExcelFailed);
+        }
+    }
+
+    DispatchPtr Item(const Variant& index) {
+        const std::int32_t sheets = count();
+        int found = -1;
+        if (index.type() == VarType::String) {
+            for (int i = 0; i < sheets && found < 0; ++i) {
+                if (session_->office.Sheet(workbook_.id, i).name == index.toString()) {
+                    found = i;
+                }
+            }
+        } else {
+            const std::int32_t position = index.toLong();
+            found = position >= 1 && position <= sheets ? position - 1 : -1;
+        }
+        if (found < 0) {
+            throw win::ComError(CTL_E_SUBSCRIPT_OUT_OF_RANGE, "Subscript out of range");
+        }
+        return std::make_shared<ExcelSheet>(session_, workbook_, found);
+    }
+
+    SessionPtr session_;
+    OpenWorkbook workbook_;
+};
+
+class ExcelWorkbook : public DispatchObject {
+public:
+    ExcelWorkbook(SessionPtr session, OpenWorkbook workbook)
+        : DispatchObject(workbookType()), session_(std::move(session)),
+          workbook_(std::move(workbook)) {
+        onGet("Name", [this] {
+            session_->checkOpen(workbook_.id);
+            return workbook_.name;
+        });
+        onGet("Sheets", [this] {
+            session_->checkOpen(workbook_.id);
+            return DispatchPtr(std::make_shared<ExcelSheets>(session_, workbook_));
+        });
+        // Read-only stand-in: nothing is ever saved.
+        onMethod("Close", [this](Variant, Variant, Variant) { Close(); });
+    }
+
+private:
+    void Close() {
+        session_->checkOpen(workbook_.id);
+        auto& open = session_->workbooks;
+        std::erase_if(open, [&](const OpenWorkbook& w) { return w.id == workbook_.id; });
+        try {
+            session_->office.Close(workbook_.id);
+        } catch (const OfficeError& e) {
+            raise(e, kExcelFailed);
+        }
+    }
+
+    SessionPtr session_;
+    OpenWorkbook workbook_;
+};
+
+class ExcelWorkbooks : public DispatchObject {
+public:
+    explicit ExcelWorkbooks(SessionPtr session)
+        : DispatchObject(workbooksType()), session_(std::move(session)) {
+        onMethod("Open", [this](std::string file, Variant, Variant, Variant, Variant, Variant,
+                                Variant, Variant, Variant, Variant, Variant, Variant,
+                                Variant) { return Open(file); });
+        onGet("Count", [this] {
+            session_->check();
+            return static_cast<std::int32_t>(session_->workbooks.size());
+        });
+    }
+
+private:
+    DispatchPtr Open(const std::string& file) {
+        session_->check();
+        const auto host = HostFileOf(file);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(host, error)) {
+            raise(kFileNotFound, "'" + file + "' could not be found.");
+        }
+        try {
+            const OpenWorkbook workbook{session_->office.Load(host), host.filename().string()};
+            session_->workbooks.push_back(workbook);
+            return std::make_shared<ExcelWorkbook>(session_, workbook);
+        } catch (const OfficeError& e) {
+            raise(e, kExcelFailed);
+        }
+    }
+
+    SessionPtr session_;
+};
+
+class ExcelApplication : public DispatchObject {
+public:
+    ExcelApplication()
+        : DispatchObject(applicationType()), session_(std::make_shared<ExcelSession>()) {
+        onGet("Visible", [this] {
+            session_->check();
+            return session_->visible;
+        });
+        onPut("Visible", [this](bool visible) {
+            session_->check();
+            session_->visible = visible;
+        });
+        onGet("Workbooks", [this] {
+            session_->check();
+            return DispatchPtr(std::make_shared<ExcelWorkbooks>(session_));
+        });
+        // Nothing when no workbook is open, as Excel gives.
+        onGet("ActiveWorkbook", [this] {
+            session_->check();
+            if (session_->workbooks.empty()) {
+                return DispatchPtr();
+            }
+            return DispatchPtr(
+                std::make_shared<ExcelWorkbook>(session_, session_->workbooks.back()));
+        });
+        onGet("ActivePrinter", [this] {
+            session_->check();
+            return session_->activePrinter;
+        });
+        onPut("ActivePrinter", [this](std::string printer) {
+            session_->check();
+            session_->activePrinter = std::move(printer);
+        });
+        onMethod("Quit", [this] {
+            session_->check();
+            session_->quit = true;
+            session_->workbooks.clear();
+            session_->office.Terminate();
+        });
+    }
+    ~ExcelApplication() override { session_->office.Terminate(); }
+
+private:
+    SessionPtr session_;
+};
+
+} // namespace
+
+DispatchPtr CreateExcelApplication() {
+    return std::make_shared<ExcelApplication>();
+}
+
+} // namespace zq::office

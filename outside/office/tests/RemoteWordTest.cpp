@@ -1,0 +1,67 @@
+#include "OfficeFixture.h"
+#include "automation/CreateObject.h"
+#include "msgloop/MessageLoop.h"
+
+#include <QProcess>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace zq::office::test {
+namespace {
+
+using namespace win::automation;
+using namespace std::chrono_literals;
+
+// The stand-in as the conversion server meets it: registered with --regserver and created by
+// name on a private session bus, which starts zq-office.
+class RemoteWordTest : public OfficeFixture {
+protected:
+    void SetUp() override {
+        const auto data = machine_.path() / "xdg-data";
+        std::filesystem::create_directories(data);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        win::EnsureMessageLoop();
+        ASSERT_EQ(QProcess::execute(ZQ_OFFICE_SERVER, {"--regserver"}), 0);
+        daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        daemon_.start("dbus-daemon", {QString("--config-file=") + ZQ_DBUS_SESSION_CONFIG,
+                                      "--nofork", "--print-address=1"});
+        ASSERT_TRUE(daemon_.waitForStarted(5000));
+        while (!daemon_.canReadLine()) {
+            ASSERT_TRUE(daemon_.waitForReadyRead(5000)) << "dbus-daemon gave no address";
+        }
+        setenv("DBUS_SESSION_BUS_ADDRESS", daemon_.readLine().trimmed().constData(), 1);
+    }
+    void TearDown() override {
+        daemon_.terminate();
+        daemon_.waitForFinished(5000);
+    }
+
+    QProcess daemon_;
+};
+
+TEST_F(RemoteWordTest, PrintsThroughTheServerAndEndsItsOfficeWhenReleased) {
+    const std::string letter = writeFile("letter.rtf", "{\\rtf1\\ansi Dear reader\\par}");
+    {
+        DispatchPtr word = CreateObject("Word.Application");
+        Put(word, "Visible", false);
+        const DispatchPtr documents = Get(word, "Documents").toObject();
+        Call(documents, "Open", {Named("fileName", letter), Named("ReadOnly", true)});
+        Put(Get(documents, "Application").toObject(), "ActivePrinter", "ZINTOR");
+        Call(word, "PrintOut", {Named("fileName", letter), Named("Background", false)});
+        const std::string jobs = printedJobs();
+        EXPECT_EQ(jobs.rfind("ZINTOR|ZINTORPORT|letter.rtf|", 0), 0u) << jobs.substr(0, 80);
+        EXPECT_NE(jobs.find("|%PDF-"), std::string::npos);
+        ExpectFailure([&] { Call(documents, "Open", {Named("fileName", letter + ".missing")}); },
+                      static_cast<win::HRESULT>(0x800A1436u));
+    }
+    // Released: the server ends its office process.
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (officeRunningUnder(machine_.path()) && std::chrono::steady_clock::now() < until) {
+        win::WaitMessage(50ms);
+    }
+    EXPECT_FALSE(officeRunningUnder(machine_.path()));
+}
+
+} // namespace
+} // namespace zq::office::test
