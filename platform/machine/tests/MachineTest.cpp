@@ -1,4 +1,5 @@
 #include "machine/Machine.h"
+
 #include "testsupport/TestMachine.h"
 
 #include <gtest/gtest.h>
