@@ -12,11 +12,9 @@
 #include "machine/ComError.h"
 #include "msgloop/MessageLoop.h"
 #include "printer/ChildProcess.h"
-#include "printer/ProductInstaller.h"
-#include "printer/ProductLayout.h"
+#include "printer/testing/PrinterInstallation.h"
 #include "registry/Registry.h"
 #include "spooler/PrintQueue.h"
-#include "spooler/Spooler.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
 
@@ -41,8 +39,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kHelloPage =
     "%!PS\n/Helvetica findfont 24 scalefont setfont 72 700 moveto (Hello) show showpage\n";
-constexpr const char* kPortKey =
-    "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\ZINTOR Monitor\\Ports\\ZINTORPORT";
 constexpr const char* kServerKey = "Software\\Quenlow\\DLLs\\ZintorLib";
 
 std::string readAll(const fs::path& file) {
@@ -82,8 +78,7 @@ struct TheRoadOfADocument : ::testing::Test {
     void SetUp() override {
         win::SetMessageBoxBackend(&boxes);
         win::EnsureMessageLoop();
-        product = zq::printer::installProduct();
-        installPrinter();
+        product = zq::printer::test::installProductAndPrinter().productFolder();
         // A broken road fails within the test's time rather than after the default bound.
         win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "10");
         win::CreateDirectory("C:\\docs");
@@ -103,62 +98,6 @@ struct TheRoadOfADocument : ::testing::Test {
         converter.reset();
         EXPECT_TRUE(win::spooler::EndSpoolerProcess(10s));
         win::SetMessageBoxBackend(nullptr);
-    }
-
-    // The setup program's steps on the NT road: the monitor DLL into the system folder and
-    // the monitor, the port's values, the driver files and the driver, the printer.
-    void installPrinter() {
-        const std::string payload = product + "res\\drivedir\\";
-        const std::string system = win::GetSystemDirectory() + "\\";
-        ASSERT_TRUE(win::CopyFile(payload + "vexmon.dll", system + "vexmon.dll", win::FALSE));
-        win::MONITOR_INFO_2 monitor{"ZINTOR Monitor", win::kEnvironmentWindowsNt, "vexmon.dll"};
-        ASSERT_TRUE(win::AddMonitor(nullptr, 2, &monitor)) << win::GetLastError();
-        writePort();
-
-        std::string drivers;
-        ASSERT_TRUE(
-            win::GetPrinterDriverDirectory(nullptr, win::kEnvironmentWindowsNt, 1, &drivers));
-        for (const char* file : {"Pscript.dll", "Zintorui.dll", "Pscript.hlp", "gs.PPD"}) {
-            ASSERT_TRUE(win::CopyFile(payload + file, drivers + "\\" + file, win::FALSE)) << file;
-        }
-        win::DRIVER_INFO_3 driver;
-        driver.cVersion = 2;
-        driver.pName = "ZINTOR Printer Driver";
-        driver.pEnvironment = win::kEnvironmentWindowsNt;
-        driver.pDriverPath = drivers + "\\pscript.dll";
-        driver.pDataFile = drivers + "\\gs.PPD";
-        driver.pConfigFile = drivers + "\\Zintorui.dll";
-        driver.pHelpFile = drivers + "\\Pscript.hlp";
-        driver.pDefaultDataType = "RAW";
-        ASSERT_TRUE(win::AddPrinterDriver(nullptr, 3, &driver)) << win::GetLastError();
-
-        win::PRINTER_INFO_2 printer;
-        printer.pPrinterName = "ZINTOR";
-        printer.pPortName = "ZINTORPORT";
-        printer.pDriverName = "ZINTOR Printer Driver";
-        printer.pPrintProcessor = "winprint";
-        win::HANDLE handle = win::AddPrinter(nullptr, 2, &printer);
-        ASSERT_NE(handle, 0u) << win::GetLastError();
-        win::ClosePrinter(handle);
-    }
-    void writePort() {
-        using namespace win::registry;
-        const auto hklm = win::HKEY_LOCAL_MACHINE;
-        // The setup folder is the product folder without its trailing backslash.
-        const std::string setupDir = product.substr(0, product.size() - 1);
-        writeString(hklm, kPortKey, "Arguments",
-                    "@" + setupDir + "\\res\\pdfwrite.rsp -sOutputFile=\"%1\" -c save pop -f -");
-        writeString(hklm, kPortKey, "Command", setupDir + "\\res\\convert\\gswin32c.exe");
-        writeDword(hklm, kPortKey, "Delay", 300);
-        writeString(hklm, kPortKey, "Description", "ZINTOR Redirected Port");
-        writeDword(hklm, kPortKey, "LogFileDebug", 0);
-        writeString(hklm, kPortKey, "LogFileName", "");
-        writeDword(hklm, kPortKey, "LogFileUse", 0);
-        writeDword(hklm, kPortKey, "Output", 1);
-        writeString(hklm, kPortKey, "Printer", "ZINTOR");
-        writeDword(hklm, kPortKey, "PrintError", 0);
-        writeDword(hklm, kPortKey, "RunUser", 0);
-        writeDword(hklm, kPortKey, "ShowWindow", 2);
     }
 
     // Word prints the open document to its active printer: a real job for the spooler.

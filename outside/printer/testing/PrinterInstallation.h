@@ -1,0 +1,20 @@
+#pragma once
+
+// The virtual printer installed for tests as the setup program installs it on the NT road:
+// the monitor DLL from the product's payload into the system folder and the monitor "ZINTOR
+// Monitor", the port "ZINTORPORT" under the monitor's key, the driver files and the driver,
+// then the printer "ZINTOR" on that port. A step that fails is a fatal failure of the running
+// test (check it with ASSERT_NO_FATAL_FAILURE or HasFatalFailure); the steps after it are not
+// taken.
+
+#include "printer/ProductLayout.h"
+
+namespace zq::printer::test {
+
+// The printer, on a machine where the product is installed already.
+void installPrinter(const ProductLayout& product);
+
+// The product by its own installer, then the printer; returns where the product lies.
+ProductLayout installProductAndPrinter();
+
+} // namespace zq::printer::test
