@@ -1,6 +1,7 @@
 // The server object through its automation interface, in this process: late-bound calls by
 // member name, events through a connected sink, the message loop running the batch.
 
+#include "BatchClient.h"
 #include "automation/Automation.h"
 #include "cZintorConverter.h"
 #include "files/Files.h"
@@ -21,10 +22,9 @@
 namespace fs = std::filesystem;
 using namespace win::automation;
 using zintor::cZintorConverter;
+using namespace zintor::test;
 
 namespace {
-
-using Seen = std::vector<std::string>;
 
 std::vector<std::string> stringsOf(const Variant& v) {
     return v.toCollection()->strings();
@@ -42,38 +42,18 @@ struct AConverter : ::testing::Test {
         win::EnsureMessageLoop();
         converter = std::make_shared<cZintorConverter>();
         object = converter;
-        connect(object);
+        recordBatchEvents(object, seen);
     }
     void TearDown() override {
         runPendingBatch();
         win::SetMessageBoxBackend(nullptr);
     }
-    void connect(const DispatchPtr& target) {
-        auto sink = EventSink::create(zintor::cZintorConverterEvents());
-        sink->on("BatchStarted", [this] { seen.push_back("BatchStarted"); });
-        sink->on("BatchTerminated", [this] { seen.push_back("BatchTerminated"); });
-        target->connectionPoint()->Advise(sink);
-    }
     // Lets the message loop run the scheduled batch, with a bound on the wait.
     void runPendingBatch() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (zintor::mdlConverter::IsScheduled() && std::chrono::steady_clock::now() < until) {
-            win::WaitMessage(std::chrono::milliseconds(50));
-        }
+        serveUntil([] { return !zintor::mdlConverter::IsScheduled(); }, std::chrono::seconds(5));
     }
     std::string makeDocument(const std::string& name) {
-        fs::create_directories(machine.driveC() / "docs");
-        std::ofstream(machine.driveC() / "docs" / name) << "x";
-        return "C:\\docs\\" + name;
-    }
-    win::HRESULT failureOf(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const win::ComError& e) {
-            EXPECT_FALSE(e.description().empty());
-            return e.code();
-        }
-        return win::S_OK;
+        return zintor::test::makeDocument(machine.driveC(), name);
     }
 };
 

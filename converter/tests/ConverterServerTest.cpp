@@ -1,6 +1,7 @@
 // The server across processes: the client creates cZintorConverter by its class name, the bus
 // starts ZintorLib, and every call and event crosses D-Bus.
 
+#include "BatchClient.h"
 #include "PrivateServerBus.h"
 #include "automation/Automation.h"
 #include "files/Files.h"
@@ -18,11 +19,9 @@
 
 namespace fs = std::filesystem;
 using namespace win::automation;
-using zintor::test::PrivateServerBus;
+using namespace zintor::test;
 
 namespace {
-
-using Seen = std::vector<std::string>;
 
 struct AServer : ::testing::Test {
     DispatchPtr object;
@@ -32,10 +31,7 @@ struct AServer : ::testing::Test {
     void SetUp() override {
         object = CreateObject("ZintorLib.cZintorConverter");
         ASSERT_TRUE(object);
-        auto sink = EventSink::create(zintor::cZintorConverterEvents());
-        sink->on("BatchStarted", [this] { seen.push_back("BatchStarted"); });
-        sink->on("BatchTerminated", [this] { seen.push_back("BatchTerminated"); });
-        cookie = object->connectionPoint()->Advise(sink);
+        cookie = recordBatchEvents(object, seen);
     }
     void TearDown() override {
         if (object && cookie) {
@@ -44,25 +40,11 @@ struct AServer : ::testing::Test {
     }
     // Serves incoming events until the batch has ended, with a bound on the wait.
     void waitForBatchEnd() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((seen.empty() || seen.back() != "BatchTerminated") &&
-               std::chrono::steady_clock::now() < until) {
-            win::WaitMessage(std::chrono::milliseconds(50));
-        }
+        serveUntil([this] { return !seen.empty() && seen.back() == "BatchTerminated"; },
+                   std::chrono::seconds(10));
     }
     std::string makeDocument(const std::string& name) {
-        fs::create_directories(PrivateServerBus::driveC() / "docs");
-        std::ofstream(PrivateServerBus::driveC() / "docs" / name) << "x";
-        return "C:\\docs\\" + name;
-    }
-    win::HRESULT failureOf(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const win::ComError& e) {
-            EXPECT_FALSE(e.description().empty());
-            return e.code();
-        }
-        return win::S_OK;
+        return zintor::test::makeDocument(PrivateServerBus::driveC(), name);
     }
 };
 

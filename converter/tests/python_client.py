@@ -58,9 +58,11 @@ def main(documents):
     bus = dbus.SessionBus()
     loop = GLib.MainLoop()
 
-    factory = bus.get_object(SERVICE, "/Factory", introspect=False)
+    factory = bus.get_object(SERVICE, "/Factory")
     path = factory.CreateInstance("ZintorLib.cZintorConverter", dbus_interface=FACTORY)
     print("created", path)
+    # Not introspected: the proxy would then insist on every declared argument, and this client
+    # leaves AddFile's optional destination out.
     converter = bus.get_object(SERVICE, path, introspect=False)
     typed = dbus.Interface(converter, INTERFACE)
     properties = dbus.Interface(converter, PROPERTIES)

@@ -1,11 +1,11 @@
 #include "automation/CreateObject.h"
 
-#include "automation/CaseInsensitive.h"
 #include "automation/ClassRecords.h"
 #include "automation/DBusErrors.h"
 #include "automation/DBusObjects.h"
 #include "automation/DBusProxy.h"
 #include "automation/InProcessClasses.h"
+#include "machine/AsciiCase.h"
 #include "machine/Machine.h"
 
 #include <QDBusMetaType>
@@ -21,8 +21,8 @@ std::vector<ClassInfo>& inProcessClasses() {
 }
 
 bool sameClass(const ClassInfo& info, std::string_view name) {
-    return detail::iequals(info.progId, name) ||
-           (!info.clsid.empty() && detail::iequals(info.clsid, name));
+    return win::equalsIgnoringCase(info.progId, name) ||
+           (!info.clsid.empty() && win::equalsIgnoringCase(info.clsid, name));
 }
 
 // The activated server must live on the creating client's machine.

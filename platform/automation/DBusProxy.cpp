@@ -1,8 +1,8 @@
 #include "automation/DBusProxy.h"
 
-#include "automation/CaseInsensitive.h"
 #include "automation/DBusErrors.h"
 #include "automation/DBusObjects.h"
+#include "machine/AsciiCase.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -75,7 +75,7 @@ RemoteObject::~RemoteObject() {
 DISPID RemoteObject::GetIDOfName(std::string_view name) {
     if (type_)
         return type_->idOfName(name);
-    std::string key = detail::lowered(name);
+    std::string key = win::asciiLower(name);
     auto it = ids_.find(key);
     if (it != ids_.end())
         return it->second;

@@ -1,8 +1,8 @@
 #include "automation/Dispatch.h"
 
-#include "automation/CaseInsensitive.h"
 #include "automation/ConnectionPoint.h"
 #include "automation/ObjectCount.h"
+#include "machine/AsciiCase.h"
 
 #include <atomic>
 #include <optional>
@@ -34,7 +34,7 @@ std::vector<Variant> bindArguments(const MemberInfo& member, const DispParams& p
         slots[i] = params.positional[i];
     for (const auto& [name, value] : params.named) {
         std::size_t i = 0;
-        while (i < declared.size() && !detail::iequals(declared[i].name, name))
+        while (i < declared.size() && !win::equalsIgnoringCase(declared[i].name, name))
             ++i;
         if (i == declared.size())
             throw ComError(DISP_E_PARAMNOTFOUND, "Named argument not found: " + name);

@@ -1,9 +1,9 @@
 #include "automation/LocalServer.h"
 
-#include "automation/CaseInsensitive.h"
 #include "automation/ClassRecords.h"
 #include "automation/DBusObjects.h"
 #include "automation/ObjectCount.h"
+#include "machine/AsciiCase.h"
 #include "msgloop/MessageLoop.h"
 
 #include <QCoreApplication>
@@ -69,7 +69,7 @@ bool writeServiceFile(const LocalServerInfo& server, const fs::path& executable)
 bool isSwitch(std::string_view arg, std::string_view name) {
     while (!arg.empty() && (arg.front() == '-' || arg.front() == '/'))
         arg.remove_prefix(1);
-    return detail::iequals(arg, name);
+    return win::equalsIgnoringCase(arg, name);
 }
 
 // Every event loop of the thread ends (a call waiting inside an object's code included);

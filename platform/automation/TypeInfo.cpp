@@ -1,6 +1,6 @@
 #include "automation/TypeInfo.h"
 
-#include "automation/CaseInsensitive.h"
+#include "machine/AsciiCase.h"
 
 #include <stdexcept>
 
@@ -12,7 +12,7 @@ std::string TypeInfo::dbusInterface() const {
 
 DISPID TypeInfo::idOfName(std::string_view name) const {
     for (const auto& member : members_) {
-        if (detail::iequals(member.name, name))
+        if (win::equalsIgnoringCase(member.name, name))
             return member.dispId;
     }
     throw ComError(DISP_E_UNKNOWNNAME, "Unknown name: " + std::string(name));
@@ -37,7 +37,7 @@ const MemberInfo* TypeInfo::find(DISPID id, InvokeKind kinds) const {
 
 const MemberInfo* TypeInfo::find(std::string_view name, MemberKind kind) const {
     for (const auto& member : members_) {
-        if (member.kind == kind && detail::iequals(member.name, name))
+        if (member.kind == kind && win::equalsIgnoringCase(member.name, name))
             return &member;
     }
     return nullptr;
@@ -80,7 +80,7 @@ TypeInfo TypeInfo::Builder::build() {
         for (std::size_t j = i + 1; j < type_.members_.size(); ++j) {
             const auto& a = type_.members_[i];
             const auto& b = type_.members_[j];
-            bool sameName = detail::iequals(a.name, b.name);
+            bool sameName = win::equalsIgnoringCase(a.name, b.name);
             if ((a.dispId == b.dispId) != sameName || (sameName && a.kind == b.kind))
                 throw std::logic_error("type " + type_.name_ + ": member " + b.name +
                                        " clashes with " + a.name);

@@ -1,6 +1,7 @@
 #include "automation/Variant.h"
 
 #include "automation/Collection.h"
+#include "machine/AsciiCase.h"
 
 #include <cctype>
 #include <cmath>
@@ -20,17 +21,6 @@ namespace {
     throw ComError(DISP_E_OVERFLOW, "Overflow");
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
         text.remove_prefix(1);
@@ -42,9 +32,9 @@ std::string_view trimmed(std::string_view text) {
 // A numeric text, or "True"/"False", as automation converts them.
 double parseNumber(VarType from, const std::string& text, const char* to) {
     std::string_view t = trimmed(text);
-    if (equalsIgnoreCase(t, "true"))
+    if (win::equalsIgnoringCase(t, "true"))
         return -1;
-    if (equalsIgnoreCase(t, "false"))
+    if (win::equalsIgnoringCase(t, "false"))
         return 0;
     std::string copy(t);
     char* end = nullptr;

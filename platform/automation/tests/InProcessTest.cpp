@@ -1,5 +1,6 @@
 // Values, late-bound calls and events between objects of one process.
 
+#include "ErrorCodeOf.h"
 #include "TestObject.h"
 #include "msgloop/MessageLoop.h"
 
@@ -10,17 +11,9 @@
 using namespace win::automation;
 using win::ComError;
 using win::HRESULT;
+using zq::test::codeOf;
 
 namespace {
-
-HRESULT codeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ComError& e) {
-        return e.code();
-    }
-    return win::S_OK;
-}
 
 TEST(AVariant, KeepsTheBooleanNumberItWasGiven) {
     EXPECT_EQ(Variant(true).rawBool(), -1);

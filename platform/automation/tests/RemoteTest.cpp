@@ -1,6 +1,7 @@
 // The test class across processes: a local server started by D-Bus activation on a private
 // session bus.
 
+#include "ErrorCodeOf.h"
 #include "PrivateBusMain.h"
 #include "TestObject.h"
 #include "automation/LocalServer.h"
@@ -25,17 +26,9 @@ using namespace win::automation;
 using namespace std::chrono_literals;
 using win::ComError;
 using win::HRESULT;
+using zq::test::codeOf;
 
 namespace {
-
-HRESULT codeOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ComError& e) {
-        return e.code();
-    }
-    return win::S_OK;
-}
 
 // A process that has ended but is not yet reaped by the bus counts as gone.
 bool processAlive(pid_t pid) {
