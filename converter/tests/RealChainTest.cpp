@@ -8,6 +8,7 @@
 #include "files/Files.h"
 #include "interface/ZintorLib.h"
 #include "msgloop/MessageLoop.h"
+#include "office/testing/SampleDocuments.h"
 #include "printer/testing/PrinterInstallation.h"
 #include "registry/Registry.h"
 #include "spooler/PrintQueue.h"
@@ -38,36 +39,10 @@ constexpr const char* kServerKey = "Software\\Quenlow\\DLLs\\ZintorLib";
 constexpr const char* kLetter = "{\\rtf1\\ansi Dear reader, this letter crossed the chain.\\par}";
 
 // Two sheets with content: each becomes a page of the workbook's PDF.
-constexpr const char* kWorkbook =
-    R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2"
- office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
-<office:body><office:spreadsheet>
-<table:table table:name="Sales"><table:table-row>
-<table:table-cell office:value-type="string"><text:p>Revenue</text:p></table:table-cell>
-<table:table-cell office:value-type="float" office:value="42"><text:p>42</text:p></table:table-cell>
-</table:table-row></table:table>
-<table:table table:name="Costs"><table:table-row>
-<table:table-cell office:value-type="string"><text:p>Expenses</text:p></table:table-cell>
-<table:table-cell office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell>
-</table:table-row></table:table>
-</office:spreadsheet></office:body></office:document>
-)";
+const std::string kWorkbook =
+    zq::office::test::FlatSpreadsheet({{"Sales", "Revenue", 42}, {"Costs", "Expenses", 7}});
 
-constexpr const char* kPresentation =
-    R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
- office:mimetype="application/vnd.oasis.opendocument.presentation">
-<office:body><office:presentation>
-<draw:page draw:name="one"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="10cm" svg:height="3cm">
-<draw:text-box><text:p>Quarterly slide</text:p></draw:text-box></draw:frame></draw:page>
-</office:presentation></office:body></office:document>
-)";
+const std::string kPresentation = zq::office::test::FlatPresentation("Quarterly slide");
 
 // The printer product's settings file, which the server changes for each job and puts back.
 fs::path gSettingsFile;

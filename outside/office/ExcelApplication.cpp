@@ -106,19 +106,12 @@ struct OpenWorkbook {
     std::string name;
 };
 
-struct ExcelSession {
-    ExcelSession() : office(NewProfileFolder("Excel")) {}
-    OfficeProcess office;
+struct ExcelSession : OfficeSession {
+    ExcelSession() : OfficeSession("Excel") {}
     bool visible = false;
-    bool quit = false;
     std::string activePrinter;
     std::vector<OpenWorkbook> workbooks; // the last one is the active workbook
 
-    void check() const {
-        if (quit) {
-            raiseQuit();
-        }
-    }
     bool isOpen(OfficeProcess::DocumentId id) const {
         for (const auto& workbook : workbooks) {
             if (workbook.id == id) {
@@ -203,9 +196,7 @@ private:
         } catch (const OfficeError& e) {
             raise(e, kExcelFailed);
         }
-        if (!SubmitPrintJob(target, workbook_.name, pdf)) {
-            raise(kExcelFailed, "Excel could not print to \"" + target + "\".");
-        }
+        PrintPdf("Excel", ApplicationError(kExcelFailed), target, workbook_.name, pdf);
     }
 
     SessionPtr session_;
@@ -304,11 +295,7 @@ public:
 private:
     DispatchPtr Open(const std::string& file) {
         session_->check();
-        const auto host = HostFileOf(file);
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(host, error)) {
-            raise(kFileNotFound, "'" + file + "' could not be found.");
-        }
+        const auto host = ExistingHostFile(file, "'" + file + "' could not be found.");
         try {
             const OpenWorkbook workbook{session_->office.Load(host), host.filename().string()};
             session_->workbooks.push_back(workbook);
@@ -321,18 +308,10 @@ private:
     SessionPtr session_;
 };
 
-class ExcelApplication : public DispatchObject {
+class ExcelApplication : public OfficeApplicationObject<ExcelSession> {
 public:
-    ExcelApplication()
-        : DispatchObject(applicationType()), session_(std::make_shared<ExcelSession>()) {
-        onGet("Visible", [this] {
-            session_->check();
-            return session_->visible;
-        });
-        onPut("Visible", [this](bool visible) {
-            session_->check();
-            session_->visible = visible;
-        });
+    ExcelApplication() : OfficeApplicationObject(applicationType()) {
+        onSessionProperty("Visible", &ExcelSession::visible);
         onGet("Workbooks", [this] {
             session_->check();
             return DispatchPtr(std::make_shared<ExcelWorkbooks>(session_));
@@ -346,25 +325,13 @@ public:
             return DispatchPtr(
                 std::make_shared<ExcelWorkbook>(session_, session_->workbooks.back()));
         });
-        onGet("ActivePrinter", [this] {
-            session_->check();
-            return session_->activePrinter;
-        });
-        onPut("ActivePrinter", [this](std::string printer) {
-            session_->check();
-            session_->activePrinter = std::move(printer);
-        });
+        onSessionProperty("ActivePrinter", &ExcelSession::activePrinter);
         onMethod("Quit", [this] {
             session_->check();
-            session_->quit = true;
             session_->workbooks.clear();
-            session_->office.Terminate();
+            session_->end();
         });
     }
-    ~ExcelApplication() override { session_->office.Terminate(); }
-
-private:
-    SessionPtr session_;
 };
 
 } // namespace

@@ -9,16 +9,23 @@
 
 namespace zq::office {
 
+win::HRESULT ApplicationError(std::int32_t number) {
+    return static_cast<win::HRESULT>(0x800A0000u | static_cast<std::uint32_t>(number));
+}
+
 void raise(std::int32_t number, const std::string& description) {
-    throw win::ComError(static_cast<win::HRESULT>(0x800A0000u | static_cast<std::uint32_t>(number)),
-                        description);
+    throw win::ComError(ApplicationError(number), description);
 }
 
 void raise(const OfficeError& error, std::int32_t number) {
+    raise(error, ApplicationError(number), error.what());
+}
+
+void raise(const OfficeError& error, win::HRESULT failure, const std::string& description) {
     if (error.kind() == OfficeError::Kind::Gone) {
         throw win::ComError(win::RPC_E_CALL_FAILED_HR, "The remote procedure call failed.");
     }
-    raise(number, error.what());
+    throw win::ComError(failure, description);
 }
 
 void raiseQuit() {
@@ -38,9 +45,25 @@ std::filesystem::path HostFileOf(const std::string& path) {
     return std::filesystem::path(path);
 }
 
+std::filesystem::path ExistingHostFile(const std::string& path, const std::string& notFound) {
+    auto host = HostFileOf(path);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(host, error)) {
+        raise(kFileNotFound, notFound);
+    }
+    return host;
+}
+
 bool SubmitPrintJob(const std::string& printer, const std::string& documentName,
                     const std::string& pdf) {
     return win::spooler::PrintJob(printer, documentName, pdf) != 0;
+}
+
+void PrintPdf(const std::string& application, win::HRESULT failure, const std::string& printer,
+              const std::string& documentName, const std::string& pdf) {
+    if (!SubmitPrintJob(printer, documentName, pdf)) {
+        throw win::ComError(failure, application + " could not print to \"" + printer + "\".");
+    }
 }
 
 } // namespace zq::office

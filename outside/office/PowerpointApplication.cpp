@@ -55,18 +55,10 @@ const TypeInfo& printOptionsType() {
     return type;
 }
 
-struct PowerpointSession {
-    PowerpointSession() : office(NewProfileFolder("PowerPoint")) {}
-    OfficeProcess office;
+struct PowerpointSession : OfficeSession {
+    PowerpointSession() : OfficeSession("PowerPoint") {}
     std::int32_t visible = 0;
-    bool quit = false;
     int open = 0;
-
-    void check() const {
-        if (quit) {
-            raiseQuit();
-        }
-    }
 };
 
 using SessionPtr = std::shared_ptr<PowerpointSession>;
@@ -124,10 +116,7 @@ private:
         } catch (const OfficeError& e) {
             fail(e);
         }
-        if (!SubmitPrintJob(options_->printer, name_, pdf)) {
-            throw win::ComError(kPowerpointFailed,
-                                "PowerPoint could not print to \"" + options_->printer + "\".");
-        }
+        PrintPdf("PowerPoint", kPowerpointFailed, options_->printer, name_, pdf);
     }
     void Close() {
         checkOpen();
@@ -139,12 +128,7 @@ private:
             fail(e);
         }
     }
-    [[noreturn]] static void fail(const OfficeError& e) {
-        if (e.kind() == OfficeError::Kind::Gone) {
-            raise(e, 0);
-        }
-        throw win::ComError(kPowerpointFailed, e.what());
-    }
+    [[noreturn]] static void fail(const OfficeError& e) { raise(e, kPowerpointFailed, e.what()); }
 
     SessionPtr session_;
     OfficeProcess::DocumentId id_;
@@ -168,52 +152,33 @@ public:
 private:
     DispatchPtr Open(const std::string& file) {
         session_->check();
-        const auto host = HostFileOf(file);
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(host, error)) {
-            raise(kFileNotFound, "PowerPoint could not find the file " + file + ".");
-        }
+        const auto host =
+            ExistingHostFile(file, "PowerPoint could not find the file " + file + ".");
         try {
             const auto id = session_->office.Load(host);
             ++session_->open;
             return std::make_shared<PowerpointPresentation>(session_, id, host.filename().string());
         } catch (const OfficeError& e) {
-            if (e.kind() == OfficeError::Kind::Gone) {
-                raise(e, 0);
-            }
-            throw win::ComError(kPowerpointFailed, "PowerPoint could not open the file.");
+            raise(e, kPowerpointFailed, "PowerPoint could not open the file.");
         }
     }
 
     SessionPtr session_;
 };
 
-class PowerpointApplication : public DispatchObject {
+class PowerpointApplication : public OfficeApplicationObject<PowerpointSession> {
 public:
-    PowerpointApplication()
-        : DispatchObject(applicationType()), session_(std::make_shared<PowerpointSession>()) {
-        onGet("Visible", [this] {
-            session_->check();
-            return session_->visible;
-        });
-        onPut("Visible", [this](std::int32_t visible) {
-            session_->check();
-            session_->visible = visible;
-        });
+    PowerpointApplication() : OfficeApplicationObject(applicationType()) {
+        onSessionProperty("Visible", &PowerpointSession::visible);
         onGet("Presentations", [this] {
             session_->check();
             return DispatchPtr(std::make_shared<PowerpointPresentations>(session_));
         });
         onMethod("Quit", [this] {
             session_->check();
-            session_->quit = true;
-            session_->office.Terminate();
+            session_->end();
         });
     }
-    ~PowerpointApplication() override { session_->office.Terminate(); }
-
-private:
-    SessionPtr session_;
 };
 
 } // namespace

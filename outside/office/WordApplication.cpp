@@ -70,19 +70,12 @@ struct OpenDocument {
     std::string name;
 };
 
-struct WordSession {
-    explicit WordSession() : office(NewProfileFolder("Word")) {}
-    OfficeProcess office;
+struct WordSession : OfficeSession {
+    WordSession() : OfficeSession("Word") {}
     bool visible = false;
-    bool quit = false;
     std::string activePrinter;
     std::vector<OpenDocument> documents; // the last one is the active document
 
-    void check() const {
-        if (quit) {
-            raiseQuit();
-        }
-    }
     void closeAll() {
         documents.clear();
         office.CloseAll();
@@ -113,11 +106,7 @@ public:
 private:
     void Open(const std::string& file) {
         session_->check();
-        const auto host = HostFileOf(file);
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(host, error)) {
-            raise(kFileNotFound, "This file could not be found.\r\n(" + file + ")");
-        }
+        const auto host = ExistingHostFile(file, "This file could not be found.\r\n(" + file + ")");
         if (win::IsFileHeld(file)) {
             raise(kWordFileOccupied,
                   "The file is in use by another application or user.\r\n(" + file + ")");
@@ -138,19 +127,11 @@ private:
     std::weak_ptr<DispatchObject> application_;
 };
 
-class WordApplication : public DispatchObject {
+class WordApplication : public OfficeApplicationObject<WordSession> {
 public:
-    WordApplication()
-        : DispatchObject(applicationType()), session_(std::make_shared<WordSession>()) {
-        onGet("Visible", [this] {
-            session_->check();
-            return session_->visible;
-        });
+    WordApplication() : OfficeApplicationObject(applicationType()) {
         // Headless: the flag is kept, nothing is shown.
-        onPut("Visible", [this](bool visible) {
-            session_->check();
-            session_->visible = visible;
-        });
+        onSessionProperty("Visible", &WordSession::visible);
         onGet("Documents", [this] {
             session_->check();
             if (!documents_) {
@@ -159,25 +140,16 @@ public:
             }
             return DispatchPtr(documents_);
         });
-        onGet("ActivePrinter", [this] {
-            session_->check();
-            return session_->activePrinter;
-        });
-        onPut("ActivePrinter", [this](std::string printer) {
-            session_->check();
-            session_->activePrinter = std::move(printer);
-        });
+        onSessionProperty("ActivePrinter", &WordSession::activePrinter);
         onMethod("PrintOut",
                  [this](Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant,
                         Variant, Variant, Variant, Variant, Variant) { PrintOut(); });
         onMethod("Quit", [this](Variant, Variant, Variant) {
             session_->check();
-            session_->quit = true;
             session_->documents.clear();
-            session_->office.Terminate();
+            session_->end();
         });
     }
-    ~WordApplication() override { session_->office.Terminate(); }
 
 private:
     // The active document, rendered as the print job of the active printer.
@@ -193,13 +165,10 @@ private:
         } catch (const OfficeError& e) {
             raise(e, kWordCommandFailed);
         }
-        if (!SubmitPrintJob(session_->activePrinter, active.name, pdf)) {
-            raise(kWordCommandFailed,
-                  "Word could not print to \"" + session_->activePrinter + "\".");
-        }
+        PrintPdf("Word", ApplicationError(kWordCommandFailed), session_->activePrinter, active.name,
+                 pdf);
     }
 
-    std::shared_ptr<WordSession> session_;
     std::shared_ptr<WordDocuments> documents_;
 };
 

@@ -1,5 +1,6 @@
 #include "OfficeFixture.h"
 #include "office/ExcelApplication.h"
+#include "office/testing/SampleDocuments.h"
 
 namespace zq::office::test {
 namespace {
@@ -9,20 +10,7 @@ using namespace win::automation;
 using ExcelTest = OfficeFixture;
 
 // Two sheets: "Sales" with a text and a number, "Blank" with nothing.
-constexpr const char* kWorkbook =
-    R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2"
- office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
-<office:body><office:spreadsheet>
-<table:table table:name="Sales"><table:table-row>
-<table:table-cell office:value-type="string"><text:p>Total</text:p></table:table-cell>
-<table:table-cell office:value-type="float" office:value="42"><text:p>42</text:p></table:table-cell>
-</table:table-row></table:table>
-<table:table table:name="Blank"><table:table-row><table:table-cell/></table:table-row></table:table>
-</office:spreadsheet></office:body></office:document>
-)";
+const std::string kWorkbook = FlatSpreadsheet({{"Sales", "Total", 42}, {"Blank", "", 0}});
 
 void openWorkbook(const DispatchPtr& excel, const std::string& file) {
     Call(Get(excel, "Workbooks").toObject(), "Open",

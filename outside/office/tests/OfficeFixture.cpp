@@ -1,9 +1,7 @@
 #include "OfficeFixture.h"
 
-#include "files/Files.h"
-#include "registry/Registry.h"
+#include "printer/testing/PrinterInstallation.h"
 #include "spooler/PrintQueue.h"
-#include "spooler/Spooler.h"
 #include "system/ServiceProcess.h"
 #include "system/Services.h"
 
@@ -13,52 +11,8 @@
 
 namespace zq::office::test {
 
-namespace {
-
-constexpr const char* kPrint = "SYSTEM\\CurrentControlSet\\Control\\Print";
-
-void installPrinter() {
-    const std::string system = win::GetSystemDirectory();
-    std::ofstream(*win::HostPath(system + "\\testmon.dll"))
-        << "program=" << ZQ_TEST_MONITOR << "\n";
-    win::MONITOR_INFO_2 monitor{"Test Monitor", "", "testmon.dll"};
-    ASSERT_TRUE(win::AddMonitor(nullptr, 2, &monitor)) << win::GetLastError();
-    win::HKEY key = 0;
-    ASSERT_EQ(
-        win::RegCreateKeyEx(win::HKEY_LOCAL_MACHINE,
-                            std::string(kPrint) + "\\Monitors\\Test Monitor\\Ports\\ZINTORPORT", 0,
-                            win::KEY_ALL_ACCESS, &key),
-        win::ERROR_SUCCESS);
-    win::RegCloseKey(key);
-
-    std::string drivers;
-    ASSERT_TRUE(win::GetPrinterDriverDirectory(nullptr, nullptr, 1, &drivers));
-    for (const char* name : {"pscript5.dll", "zintorps5.ppd", "ps5ui.dll"}) {
-        std::ofstream(*win::HostPath(drivers + "\\" + name)) << name;
-    }
-    win::DRIVER_INFO_3 driver;
-    driver.cVersion = 3;
-    driver.pName = "Test Printer Driver";
-    driver.pDriverPath = drivers + "\\pscript5.dll";
-    driver.pDataFile = drivers + "\\zintorps5.ppd";
-    driver.pConfigFile = drivers + "\\ps5ui.dll";
-    driver.pDefaultDataType = "RAW";
-    ASSERT_TRUE(win::AddPrinterDriver(nullptr, 3, &driver)) << win::GetLastError();
-
-    win::PRINTER_INFO_2 printer;
-    printer.pPrinterName = "ZINTOR";
-    printer.pPortName = "ZINTORPORT";
-    printer.pDriverName = "Test Printer Driver";
-    printer.pPrintProcessor = "winprint";
-    win::HANDLE handle = win::AddPrinter(nullptr, 2, &printer);
-    ASSERT_NE(handle, 0u) << win::GetLastError();
-    win::ClosePrinter(handle);
-}
-
-} // namespace
-
 OfficeFixture::OfficeFixture() {
-    installPrinter();
+    zq::printer::test::installTestPrinter(ZQ_TEST_MONITOR);
 }
 
 OfficeFixture::~OfficeFixture() {

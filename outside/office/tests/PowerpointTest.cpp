@@ -1,5 +1,6 @@
 #include "OfficeFixture.h"
 #include "office/PowerpointApplication.h"
+#include "office/testing/SampleDocuments.h"
 
 namespace zq::office::test {
 namespace {
@@ -9,18 +10,7 @@ using namespace win::automation;
 using PowerpointTest = OfficeFixture;
 
 // One slide with one line of text.
-constexpr const char* kPresentation =
-    R"(<?xml version="1.0" encoding="UTF-8"?>
-<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
- xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
- xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
- xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
- office:mimetype="application/vnd.oasis.opendocument.presentation">
-<office:body><office:presentation>
-<draw:page draw:name="one"><draw:frame svg:x="2cm" svg:y="2cm" svg:width="10cm" svg:height="3cm">
-<draw:text-box><text:p>Slide one</text:p></draw:text-box></draw:frame></draw:page>
-</office:presentation></office:body></office:document>
-)";
+const std::string kPresentation = FlatPresentation("Slide one");
 
 DispatchPtr open(const DispatchPtr& powerpoint, const std::string& file) {
     return Call(Get(powerpoint, "Presentations").toObject(), "Open",

@@ -6,6 +6,7 @@
 #include "registry/Registry.h"
 #include "spooler/Spooler.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -35,7 +36,48 @@ void writeProductPort(const ProductLayout& product) {
     writeDword(hklm, key, "ShowWindow", 2);
 }
 
+// The printer "ZINTOR" on the port "ZINTORPORT" with that driver.
+void addZintorPrinter(const std::string& driverName) {
+    win::PRINTER_INFO_2 printer;
+    printer.pPrinterName = "ZINTOR";
+    printer.pPortName = "ZINTORPORT";
+    printer.pDriverName = driverName;
+    printer.pPrintProcessor = "winprint";
+    win::HANDLE handle = win::AddPrinter(nullptr, 2, &printer);
+    ASSERT_NE(handle, 0u) << win::GetLastError();
+    win::ClosePrinter(handle);
+}
+
 } // namespace
+
+void installTestPrinter(const std::string& monitorProgram) {
+    const std::string system = win::GetSystemDirectory();
+    std::ofstream(*win::HostPath(system + "\\testmon.dll")) << "program=" << monitorProgram << "\n";
+    win::MONITOR_INFO_2 monitor{"Test Monitor", "", "testmon.dll"};
+    ASSERT_TRUE(win::AddMonitor(nullptr, 2, &monitor)) << win::GetLastError();
+    win::HKEY key = 0;
+    ASSERT_EQ(win::RegCreateKeyEx(win::HKEY_LOCAL_MACHINE,
+                                  std::string(kMonitorsKey) + "\\Test Monitor\\Ports\\ZINTORPORT",
+                                  0, win::KEY_ALL_ACCESS, &key),
+              win::ERROR_SUCCESS);
+    win::RegCloseKey(key);
+
+    std::string drivers;
+    ASSERT_TRUE(win::GetPrinterDriverDirectory(nullptr, nullptr, 1, &drivers));
+    for (const char* name : {"pscript5.dll", "zintorps5.ppd", "ps5ui.dll"}) {
+        std::ofstream(*win::HostPath(drivers + "\\" + name)) << name;
+    }
+    win::DRIVER_INFO_3 driver;
+    driver.cVersion = 3;
+    driver.pName = "Test Printer Driver";
+    driver.pDriverPath = drivers + "\\pscript5.dll";
+    driver.pDataFile = drivers + "\\zintorps5.ppd";
+    driver.pConfigFile = drivers + "\\ps5ui.dll";
+    driver.pDefaultDataType = "RAW";
+    ASSERT_TRUE(win::AddPrinterDriver(nullptr, 3, &driver)) << win::GetLastError();
+
+    ASSERT_NO_FATAL_FAILURE(addZintorPrinter("Test Printer Driver"));
+}
 
 void installPrinter(const ProductLayout& product) {
     const std::string payload = product.payloadFolder();
@@ -62,14 +104,7 @@ void installPrinter(const ProductLayout& product) {
     driver.pDefaultDataType = "RAW";
     ASSERT_TRUE(win::AddPrinterDriver(nullptr, 3, &driver)) << win::GetLastError();
 
-    win::PRINTER_INFO_2 printer;
-    printer.pPrinterName = "ZINTOR";
-    printer.pPortName = "ZINTORPORT";
-    printer.pDriverName = "ZINTOR Printer Driver";
-    printer.pPrintProcessor = "winprint";
-    win::HANDLE handle = win::AddPrinter(nullptr, 2, &printer);
-    ASSERT_NE(handle, 0u) << win::GetLastError();
-    win::ClosePrinter(handle);
+    ASSERT_NO_FATAL_FAILURE(addZintorPrinter("ZINTOR Printer Driver"));
 }
 
 ProductLayout installProductAndPrinter() {

@@ -9,7 +9,14 @@
 
 #include "printer/ProductLayout.h"
 
+#include <string>
+
 namespace zq::printer::test {
+
+// The printer "ZINTOR" without the product, for tests of the programs that print to it: a
+// monitor "Test Monitor" whose DLL names `monitorProgram`, the port "ZINTORPORT" under it, and a
+// driver of placeholder files.
+void installTestPrinter(const std::string& monitorProgram);
 
 // The printer, on a machine where the product is installed already.
 void installPrinter(const ProductLayout& product);
