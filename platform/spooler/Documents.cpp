@@ -111,11 +111,10 @@ DWORD PrintJob(std::string_view printer, std::string_view documentName, std::str
     if (printer.empty() || printer.find('\\') != std::string_view::npos ||
         !registry::keyExists(HKEY_LOCAL_MACHINE, printerKey(printer)))
         return fail(ERROR_INVALID_PRINTER_NAME);
-    DWORD id = nextJobId();
+    DWORD id = queueNewJob(printer, documentName, data);
     if (id == 0)
         return fail(ERROR_NOT_ENOUGH_MEMORY);
-    if (!submit(id, printer, documentName, data))
-        return 0;
+    wakeSpooler();
     succeed(previous);
     return id;
 }

@@ -111,22 +111,48 @@ fs::path spoolFolder() {
     return folder;
 }
 
+namespace {
+
+// The machine-wide job counter, locked while the caller works under it.
+class JobCounter {
+public:
+    JobCounter() {
+        auto counter = spoolFolder() / "next-job-id";
+        fd_ = open(counter.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0)
+            flock(fd_, LOCK_EX);
+    }
+    ~JobCounter() {
+        if (fd_ >= 0) {
+            flock(fd_, LOCK_UN);
+            close(fd_);
+        }
+    }
+    JobCounter(const JobCounter&) = delete;
+    JobCounter& operator=(const JobCounter&) = delete;
+
+    // The next identifier, 0 when the counter cannot be read.
+    DWORD take() {
+        if (fd_ < 0)
+            return 0;
+        char buffer[32] = {};
+        ssize_t n = pread(fd_, buffer, sizeof buffer - 1, 0);
+        DWORD id = n > 0 ? static_cast<DWORD>(std::strtoul(buffer, nullptr, 10)) : 0;
+        id = id == 0 || id >= 99999999u ? 1 : id;
+        std::string next = std::to_string(id + 1);
+        if (ftruncate(fd_, 0) == 0) [[maybe_unused]]
+            auto w = pwrite(fd_, next.data(), next.size(), 0);
+        return id;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace
+
 DWORD nextJobId() {
-    auto counter = spoolFolder() / "next-job-id";
-    int fd = open(counter.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return 0;
-    flock(fd, LOCK_EX);
-    char buffer[32] = {};
-    ssize_t n = pread(fd, buffer, sizeof buffer - 1, 0);
-    DWORD id = n > 0 ? static_cast<DWORD>(std::strtoul(buffer, nullptr, 10)) : 0;
-    id = id == 0 || id >= 99999999u ? 1 : id;
-    std::string next = std::to_string(id + 1);
-    if (ftruncate(fd, 0) == 0) [[maybe_unused]]
-        auto w = pwrite(fd, next.data(), next.size(), 0);
-    flock(fd, LOCK_UN);
-    close(fd);
-    return id;
+    return JobCounter().take();
 }
 
 bool queueJob(DWORD id, std::string_view printer, std::string_view document,
@@ -136,6 +162,16 @@ bool queueJob(DWORD id, std::string_view printer, std::string_view document,
     std::string content = "printer=" + escape(printer) + "\ndocument=" + escape(document) + "\n\n";
     content.append(data);
     return writeAtomically(spoolFolder() / name, content);
+}
+
+DWORD queueNewJob(std::string_view printer, std::string_view document, std::string_view data) {
+    // The job is in the folder before the next identifier is handed out, so the spooler never
+    // sees a later job of another process before this one.
+    JobCounter counter;
+    DWORD id = counter.take();
+    if (id == 0 || !queueJob(id, printer, document, data))
+        return 0;
+    return id;
 }
 
 std::vector<QueuedJob> queuedJobs(const fs::path& folder) {

@@ -22,6 +22,8 @@ std::filesystem::path spoolFolder();
 
 DWORD nextJobId();
 bool queueJob(DWORD id, std::string_view printer, std::string_view document, std::string_view data);
+// Takes the next identifier and queues the job under it in one step; 0 on failure.
+DWORD queueNewJob(std::string_view printer, std::string_view document, std::string_view data);
 
 struct QueuedJob {
     DWORD id = 0;
