@@ -225,8 +225,9 @@ void BatchEngine::QuitApplications() {
         } catch (...) {
         }
     };
+    // Only Word's Quit takes an argument; Excel's and PowerPoint's take none.
     quit(c_.WordApp_, true);
-    quit(c_.ExcelApp_, true);
+    quit(c_.ExcelApp_, false);
     quit(c_.PowerpointApp_, false);
 }
 

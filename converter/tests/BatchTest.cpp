@@ -297,10 +297,10 @@ TEST_F(ABatch, StopsAtTheFirstFailureOnlyWhenHaltOnErrorIsTrue) {
         expected.push_back("BatchTerminated");
         EXPECT_EQ(seen, expected);
         EXPECT_EQ(office.script.CountOf("Workbooks.Open") - opensBefore, halt == 1 ? 2u : 0u);
-        // Word quit without saving, Excel likewise when it was started.
+        // Word quit without saving; Excel, when it was started, by its Quit without argument.
         Seen quits = {"Word.Quit(Integer(0))"};
         if (halt == 1) {
-            quits.push_back("Excel.Quit(Integer(0))");
+            quits.push_back("Excel.Quit()");
         }
         const Seen allQuits = office.script.CallsTo("Quit");
         EXPECT_EQ(Seen(allQuits.begin() + static_cast<std::ptrdiff_t>(quitsBefore), allQuits.end()),
