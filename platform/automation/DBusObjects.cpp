@@ -12,10 +12,13 @@
 #include <QTimer>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace win::automation::dbus {
 namespace {
+
+QString gCallingPeer;
 
 // A call whose arguments do not have the shape the member takes is refused before any of
 // them is converted.
@@ -127,6 +130,7 @@ public:
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         QDBusMessage reply;
+        const QString outerPeer = std::exchange(gCallingPeer, message.service());
         try {
             reply = handle(message);
         } catch (const ComError& error) {
@@ -134,6 +138,7 @@ public:
         } catch (const std::exception& error) {
             reply = errorReply(message, ComError(E_FAIL, error.what()));
         }
+        gCallingPeer = outerPeer;
         if (message.isReplyRequired())
             connection.send(reply);
         return true;
@@ -428,6 +433,10 @@ QDBusConnection bus() {
 
 QString ownName() {
     return bus().baseService();
+}
+
+QString callingPeer() {
+    return gCallingPeer;
 }
 
 WireObject exportObject(const DispatchPtr& object, const QString& peer) {

@@ -32,6 +32,10 @@ void releaseExport(const QString& path, const QString& peer);
 // The object an address names: a local one, or a proxy for an object of another process.
 DispatchPtr importObject(const WireObject& object);
 
+// The unique bus name of the peer whose call this process is serving (the innermost one
+// while calls nest), empty outside a call: an object made in CreateInstance learns its creator.
+QString callingPeer();
+
 // Serves the in-process classes at /Factory (CreateInstance), as a local server does.
 void serveFactory();
 // Refused creations from now on: the server decided to end (CO_E_SERVER_STOPPING, on
