@@ -2,7 +2,10 @@
 
 #include "automation/Collection.h"
 #include "office/OfficeApplication.h"
+#include "office/RegionalSettings.h"
+#include "office/TextImport.h"
 
+#include <cctype>
 #include <vector>
 
 namespace zq::office {
@@ -107,7 +110,6 @@ struct OpenWorkbook {
 };
 
 struct ExcelSession : OfficeSession {
-    ExcelSession() : OfficeSession("Excel") {}
     bool visible = false;
     std::string activePrinter;
     std::vector<OpenWorkbook> workbooks; // the last one is the active workbook
@@ -180,7 +182,7 @@ private:
     SheetFacts facts() {
         session_->checkOpen(workbook_.id);
         try {
-            return session_->office.Sheet(workbook_.id, index_);
+            return session_->office->Sheet(workbook_.id, index_);
         } catch (const OfficeError& e) {
             raise(e, kExcelFailed);
         }
@@ -192,7 +194,7 @@ private:
             printer.isMissing() ? session_->activePrinter : printer.toString();
         std::string pdf;
         try {
-            pdf = session_->office.ExportSheetPdf(workbook_.id, index_);
+            pdf = session_->office->ExportSheetPdf(workbook_.id, index_);
         } catch (const OfficeError& e) {
             raise(e, kExcelFailed);
         }
@@ -217,7 +219,7 @@ private:
     std::int32_t count() {
         session_->checkOpen(workbook_.id);
         try {
-            return session_->office.SheetCount(workbook_.id);
+            return session_->office->SheetCount(workbook_.id);
         } catch (const OfficeError& e) {
             raise(e, kExcelFailed);
         }
@@ -227,10 +229,14 @@ private:
         const std::int32_t sheets = count();
         int found = -1;
         if (index.type() == VarType::String) {
-            for (int i = 0; i < sheets && found < 0; ++i) {
-                if (session_->office.Sheet(workbook_.id, i).name == index.toString()) {
-                    found = i;
+            try {
+                for (int i = 0; i < sheets && found < 0; ++i) {
+                    if (session_->office->Sheet(workbook_.id, i).name == index.toString()) {
+                        found = i;
+                    }
                 }
+            } catch (const OfficeError& e) {
+                raise(e, kExcelFailed);
             }
         } else {
             const std::int32_t position = index.toLong();
@@ -269,7 +275,7 @@ private:
         auto& open = session_->workbooks;
         std::erase_if(open, [&](const OpenWorkbook& w) { return w.id == workbook_.id; });
         try {
-            session_->office.Close(workbook_.id);
+            session_->close(workbook_.id);
         } catch (const OfficeError& e) {
             raise(e, kExcelFailed);
         }
@@ -296,13 +302,45 @@ private:
     DispatchPtr Open(const std::string& file) {
         session_->check();
         const auto host = ExistingHostFile(file, "'" + file + "' could not be found.");
+        const std::string name = host.filename().string();
+        const OpenFailures failures{
+            ApplicationError(kExcelFailed),
+            "The password you supplied is not correct: '" + name +
+                "' is protected by a password and Excel cannot open it.",
+            ApplicationError(kExcelFailed),
+            "Excel cannot open '" + name +
+                "': the file is damaged or truncated, or is not a workbook Excel can read.",
+            ApplicationError(kExcelFailed),
+            "Excel cannot open '" + name + "'"};
         try {
-            const OpenWorkbook workbook{session_->office.Load(host), host.filename().string()};
+            const auto id = session_->open(host, requestFor(host));
+            if (session_->office->Kind(id) != DocumentKind::Spreadsheet) {
+                session_->close(id);
+                throw OfficeError(OfficeError::Kind::Damaged, "not a workbook");
+            }
+            const OpenWorkbook workbook{id, name};
             session_->workbooks.push_back(workbook);
             return std::make_shared<ExcelWorkbook>(session_, workbook);
         } catch (const OfficeError& e) {
-            raise(e, kExcelFailed);
+            raiseOpenFailure(e, failures);
         }
+    }
+
+    // A CSV file is text, read as Excel reads it: fields split at the user's list separator,
+    // numbers as the user's locale writes them.
+    static LoadRequest requestFor(const std::filesystem::path& file) {
+        std::string extension = file.extension().string();
+        for (char& c : extension) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (extension != ".csv") {
+            return {};
+        }
+        const UserLocale locale = CurrentUserLocale();
+        const char separator = locale.listSeparator.size() == 1 ? locale.listSeparator[0] : ',';
+        const FileHead head = ReadFileHead(file);
+        return {kCsvFilter,
+                CsvOptions(head.bytes, head.complete, separator, locale.lcid, AnsiCodePage())};
     }
 
     SessionPtr session_;
