@@ -50,6 +50,15 @@ bool wanted(DWORD entryBits, DWORD asked) {
     return entryBits != INVALID_FILE_ATTRIBUTES && (entryBits & kOnlyWhenAsked & ~asked) == 0;
 }
 
+// An entry that is gone is simply not found; one whose attributes cannot be read ends the
+// search with nothing found and the last error set, rather than be taken as a normal file.
+bool unreadable(DWORD entryBits) {
+    if (entryBits != INVALID_FILE_ATTRIBUTES)
+        return false;
+    DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
 std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool firstOnly) {
     std::vector<std::string> found;
     std::size_t cut = pattern.find_last_of("\\/");
@@ -79,7 +88,12 @@ std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool
             continue;
         if (!matchesPattern(last, name, resolved->caseInsensitive))
             continue;
-        if (!wanted(files::hostAttributes(resolved->host / entry->d_name), attributes))
+        DWORD bits = files::hostAttributes(resolved->host / entry->d_name);
+        if (unreadable(bits)) {
+            found.clear();
+            break;
+        }
+        if (!wanted(bits, attributes))
             continue;
         found.emplace_back(name);
         if (firstOnly)
