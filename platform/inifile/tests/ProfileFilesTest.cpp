@@ -2,6 +2,7 @@
 
 #include "files/Files.h"
 #include "inifile/zqIniFile.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TestMachine.h"
 
 #include <fstream>
@@ -89,6 +90,30 @@ TEST_F(ProfileFiles, RefuseToWriteAHeldFileOrBadNames) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(WritePrivateProfileString("Parameters", "Quiet", "0\n[Evil]", kIni));
     EXPECT_EQ(GetPrivateProfileString("Parameters", "Quiet", "0", kIni), "1");
+}
+
+// Two processes that each write keys of their own to one file at the same time lose none.
+TEST_F(ProfileFiles, KeepEveryKeyOfProcessesWritingAtOnce) {
+    constexpr int kWriters = 2, kWrites = 200;
+    auto codes = zq::test::runTogether(
+        kWriters,
+        [](int writer) {
+            const std::string section = "Writer" + std::to_string(writer);
+            for (int i = 0; i < kWrites; ++i)
+                if (!WritePrivateProfileString(section, "k" + std::to_string(i), std::to_string(i),
+                                               kIni))
+                    return 1;
+            return 0;
+        },
+        std::chrono::seconds(90));
+    EXPECT_EQ(codes, std::vector<int>(kWriters, 0));
+    int lost = 0;
+    for (int writer = 0; writer < kWriters; ++writer)
+        for (int i = 0; i < kWrites; ++i)
+            lost += GetPrivateProfileString("Writer" + std::to_string(writer),
+                                            "k" + std::to_string(i), "", kIni) != std::to_string(i);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(GetPrivateProfileString("Parameters", "Quiet", "", kIni), "1");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "testsupport/ChildProcess.h"
 
 #include <csignal>
 #include <sys/wait.h>
@@ -31,6 +31,28 @@ int waitChild(pid_t child, std::chrono::milliseconds bound) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<int> runTogether(int count, const std::function<int(int)>& body,
+                             std::chrono::milliseconds bound) {
+    int start[2];
+    if (pipe(start) != 0)
+        return std::vector<int>(static_cast<std::size_t>(count), -1);
+    std::vector<pid_t> children;
+    for (int i = 0; i < count; ++i)
+        children.push_back(startChild([&, i] {
+            close(start[1]);
+            char go;
+            if (read(start[0], &go, 1) != 0) // the parent closing its end lets everyone go
+                return 3;
+            return body(i);
+        }));
+    close(start[0]);
+    close(start[1]);
+    std::vector<int> codes;
+    for (pid_t child : children)
+        codes.push_back(waitChild(child, bound));
+    return codes;
 }
 
 } // namespace zq::test

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <sys/types.h>
+#include <vector>
 
 namespace zq::test {
 
@@ -15,5 +16,10 @@ pid_t startChild(const std::function<int()>& body);
 // The child's exit code; -1 when it did not end within `bound` (it is killed then) or was
 // killed by a signal.
 int waitChild(pid_t child, std::chrono::milliseconds bound);
+
+// Runs body(0) ... body(count - 1) in as many children, let go at the same moment so that
+// they contend, and returns their exit codes as waitChild gives them.
+std::vector<int> runTogether(int count, const std::function<int(int)>& body,
+                             std::chrono::milliseconds bound);
 
 } // namespace zq::test
