@@ -55,4 +55,27 @@ std::vector<int> runTogether(int count, const std::function<int(int)>& body,
     return codes;
 }
 
+int lostConcurrentWrites(int writers, int writes, const std::function<bool(int, int)>& write,
+                         const std::function<bool(int, int)>& kept) {
+    auto codes = runTogether(
+        writers,
+        [&](int writer) {
+            for (int i = 0; i < writes; ++i)
+                if (!write(writer, i))
+                    return 1;
+            return 0;
+        },
+        std::chrono::seconds(90));
+    int lost = 0;
+    for (int writer = 0; writer < writers; ++writer) {
+        if (codes[static_cast<std::size_t>(writer)] != 0) {
+            lost += writes;
+            continue;
+        }
+        for (int i = 0; i < writes; ++i)
+            lost += !kept(writer, i);
+    }
+    return lost;
+}
+
 } // namespace zq::test

@@ -22,4 +22,10 @@ int waitChild(pid_t child, std::chrono::milliseconds bound);
 std::vector<int> runTogether(int count, const std::function<int(int)>& body,
                              std::chrono::milliseconds bound);
 
+// Has `writers` processes write at the same time, each calling write(writer, i) for i below
+// `writes`, then counts the writes that kept(writer, i) does not find. A writer whose write
+// fails counts all its writes as lost.
+int lostConcurrentWrites(int writers, int writes, const std::function<bool(int, int)>& write,
+                         const std::function<bool(int, int)>& kept);
+
 } // namespace zq::test

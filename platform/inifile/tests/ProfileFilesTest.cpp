@@ -94,25 +94,18 @@ TEST_F(ProfileFiles, RefuseToWriteAHeldFileOrBadNames) {
 
 // Two processes that each write keys of their own to one file at the same time lose none.
 TEST_F(ProfileFiles, KeepEveryKeyOfProcessesWritingAtOnce) {
-    constexpr int kWriters = 2, kWrites = 200;
-    auto codes = zq::test::runTogether(
-        kWriters,
-        [](int writer) {
-            const std::string section = "Writer" + std::to_string(writer);
-            for (int i = 0; i < kWrites; ++i)
-                if (!WritePrivateProfileString(section, "k" + std::to_string(i), std::to_string(i),
-                                               kIni))
-                    return 1;
-            return 0;
-        },
-        std::chrono::seconds(90));
-    EXPECT_EQ(codes, std::vector<int>(kWriters, 0));
-    int lost = 0;
-    for (int writer = 0; writer < kWriters; ++writer)
-        for (int i = 0; i < kWrites; ++i)
-            lost += GetPrivateProfileString("Writer" + std::to_string(writer),
-                                            "k" + std::to_string(i), "", kIni) != std::to_string(i);
-    EXPECT_EQ(lost, 0);
+    auto section = [](int writer) { return "Writer" + std::to_string(writer); };
+    EXPECT_EQ(zq::test::lostConcurrentWrites(
+                  2, 200,
+                  [&](int writer, int i) {
+                      return WritePrivateProfileString(section(writer), "k" + std::to_string(i),
+                                                       std::to_string(i), kIni) == TRUE;
+                  },
+                  [&](int writer, int i) {
+                      return GetPrivateProfileString(section(writer), "k" + std::to_string(i), "",
+                                                     kIni) == std::to_string(i);
+                  }),
+              0);
     EXPECT_EQ(GetPrivateProfileString("Parameters", "Quiet", "", kIni), "1");
 }
 

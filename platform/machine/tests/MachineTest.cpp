@@ -26,8 +26,6 @@ TEST(AMachine, IsGoneWithItsTest) {
 #include "machine/MachineSettings.h"
 #include "testsupport/ChildProcess.h"
 
-#include <vector>
-
 TEST(AMachine, PlaysXpWithRightsUntilToldOtherwise) {
     zq::test::TestMachine machine;
     using win::machine::WindowsVersion;
@@ -44,21 +42,14 @@ TEST(AMachine, PlaysXpWithRightsUntilToldOtherwise) {
 // Two processes that each write settings of their own at the same time lose none.
 TEST(AMachine, KeepsEverySettingOfProcessesWritingAtOnce) {
     zq::test::TestMachine machine;
-    constexpr int kWriters = 2, kWrites = 200;
-    auto name = [](int writer, int i) { return std::to_string(writer) + "." + std::to_string(i); };
-    auto codes = zq::test::runTogether(
-        kWriters,
-        [&](int writer) {
-            for (int i = 0; i < kWrites; ++i)
-                if (!win::machine::setSetting(name(writer, i), std::to_string(i)))
-                    return 1;
-            return 0;
-        },
-        std::chrono::seconds(60));
-    EXPECT_EQ(codes, std::vector<int>(kWriters, 0));
-    int lost = 0;
-    for (int writer = 0; writer < kWriters; ++writer)
-        for (int i = 0; i < kWrites; ++i)
-            lost += win::machine::setting(name(writer, i)) != std::to_string(i);
-    EXPECT_EQ(lost, 0);
+    auto key = [](int writer, int i) { return std::to_string(writer) + "." + std::to_string(i); };
+    EXPECT_EQ(zq::test::lostConcurrentWrites(
+                  2, 200,
+                  [&](int writer, int i) {
+                      return win::machine::setSetting(key(writer, i), std::to_string(i));
+                  },
+                  [&](int writer, int i) {
+                      return win::machine::setting(key(writer, i)) == std::to_string(i);
+                  }),
+              0);
 }
