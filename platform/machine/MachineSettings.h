@@ -19,7 +19,8 @@ bool isAdministrator();
 void setAdministrator(bool administrator);
 
 // Any other setting of the machine, "" when unset. Setting one is safe from several
-// processes at once (FileUpdateLock); false when the file could not be written.
+// processes at once (FileUpdateLock); false, changing nothing, when the file could not be
+// written or another writer held it past the lock's bound.
 std::string setting(const std::string& key);
 bool setSetting(const std::string& key, const std::string& value);
 
