@@ -50,13 +50,14 @@ bool wanted(DWORD entryBits, DWORD asked) {
     return entryBits != INVALID_FILE_ATTRIBUTES && (entryBits & kOnlyWhenAsked & ~asked) == 0;
 }
 
-// An entry that is gone is simply not found; one whose attributes cannot be read ends the
-// search with nothing found and the last error set, rather than be taken as a normal file.
-bool unreadable(DWORD entryBits) {
+// An entry the host cannot show (gone meanwhile, a broken link) is passed over; attributes
+// the platform's store cannot give end the search with nothing found and the last error
+// set, rather than a hidden file be taken for a normal one.
+bool storeFailed(DWORD entryBits) {
     if (entryBits != INVALID_FILE_ATTRIBUTES)
         return false;
     DWORD error = GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    return error == ERROR_FILE_CORRUPT || error == ERROR_IO_DEVICE;
 }
 
 std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool firstOnly) {
@@ -89,7 +90,7 @@ std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool
         if (!matchesPattern(last, name, resolved->caseInsensitive))
             continue;
         DWORD bits = files::hostAttributes(resolved->host / entry->d_name);
-        if (unreadable(bits)) {
+        if (storeFailed(bits)) {
             found.clear();
             break;
         }
