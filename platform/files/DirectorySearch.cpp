@@ -50,6 +50,16 @@ bool wanted(DWORD entryBits, DWORD asked) {
     return entryBits != INVALID_FILE_ATTRIBUTES && (entryBits & kOnlyWhenAsked & ~asked) == 0;
 }
 
+// An entry the host cannot show (gone meanwhile, a broken link) is passed over; attributes
+// the platform's store cannot give end the search with nothing found and the last error
+// set, rather than a hidden file be taken for a normal one.
+bool storeFailed(DWORD entryBits) {
+    if (entryBits != INVALID_FILE_ATTRIBUTES)
+        return false;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_CORRUPT || error == ERROR_IO_DEVICE;
+}
+
 std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool firstOnly) {
     std::vector<std::string> found;
     std::size_t cut = pattern.find_last_of("\\/");
@@ -79,7 +89,12 @@ std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool
             continue;
         if (!matchesPattern(last, name, resolved->caseInsensitive))
             continue;
-        if (!wanted(files::hostAttributes(resolved->host / entry->d_name), attributes))
+        DWORD bits = files::hostAttributes(resolved->host / entry->d_name);
+        if (storeFailed(bits)) {
+            found.clear();
+            break;
+        }
+        if (!wanted(bits, attributes))
             continue;
         found.emplace_back(name);
         if (firstOnly)
