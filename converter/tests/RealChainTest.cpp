@@ -4,37 +4,18 @@
 // "ZINTOR" installed as the setup program installs it, and the spooler, the port monitor,
 // Ghostscript and the end-process program make the PDFs and end the server's waits.
 
-#include "automation/Automation.h"
-#include "files/Files.h"
+#include "ChainTesting.h"
 #include "interface/ZintorLib.h"
-#include "msgloop/MessageLoop.h"
 #include "office/testing/SampleDocuments.h"
-#include "printer/testing/PrinterInstallation.h"
-#include "registry/Registry.h"
-#include "spooler/PrintQueue.h"
-#include "testsupport/TestMachine.h"
 
-#include <QProcess>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <sys/types.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 using namespace win::automation;
-using namespace std::chrono_literals;
+using namespace zintor::chain;
 
 namespace {
-
-constexpr const char* kServerKey = "Software\\Quenlow\\DLLs\\ZintorLib";
 
 constexpr const char* kLetter = "{\\rtf1\\ansi Dear reader, this letter crossed the chain.\\par}";
 
@@ -44,191 +25,11 @@ const std::string kWorkbook =
 
 const std::string kPresentation = zq::office::test::FlatPresentation("Quarterly slide");
 
-// The printer product's settings file, which the server changes for each job and puts back.
-fs::path gSettingsFile;
-
-// Output of a program run without a shell, empty when it fails or outlasts its bound.
-std::string outputOf(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        return {};
-    }
-    return process.readAllStandardOutput().toStdString();
-}
-
-fs::path host(const std::string& windowsPath) {
-    return win::HostPath(windowsPath).value_or(fs::path());
-}
-
-// Page count of a PDF as pdfinfo reads it, -1 when it is not a readable PDF.
-int pageCount(const std::string& pdf) {
-    const std::string info = outputOf("pdfinfo", {QString::fromStdString(host(pdf).string())});
-    const auto at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
-
-std::string textOf(const std::string& pdf) {
-    return outputOf("pdftotext", {QString::fromStdString(host(pdf).string()), "-"});
-}
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Processes other than this one that run on this machine (they inherit its ZQ_MACHINE):
-// the servers, the office processes, the spooler, the daemon.
-std::vector<pid_t> machineProcesses(const fs::path& machine) {
-    const std::string needle = std::string("ZQ_MACHINE=") + machine.string();
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid == getpid()) {
-            continue;
-        }
-        const std::string environ = readAll(entry.path() / "environ");
-        std::size_t start = 0;
-        while (start < environ.size()) {
-            const std::size_t end = environ.find('\0', start);
-            const std::string variable =
-                environ.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (variable == needle) {
-                found.push_back(pid);
-                break;
-            }
-            if (end == std::string::npos) {
-                break;
-            }
-            start = end + 1;
-        }
-    }
-    return found;
-}
-
-// One machine, with the product and its printer installed, ZintorLib and zq-office registered,
-// and one private bus for the whole test process. The daemon is the only process it starts
-// itself; the others it waits for, and kills those that outlive the bound.
-class RealChain : public ::testing::Environment {
-public:
-    void SetUp() override {
-        machine_ = std::make_unique<zq::test::TestMachine>();
-        const auto data = machine_->path() / "xdg-data";
-        fs::create_directories(data);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        win::EnsureMessageLoop();
-
-        const auto product = zq::printer::test::installProductAndPrinter();
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        gSettingsFile = host(product.resFolder() + "zintor.ini");
-        // A broken chain fails within the test's bound rather than after the default wait.
-        win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "60");
-        ASSERT_EQ(QProcess::execute(ZQ_ZINTORLIB_PATH, {"--regserver"}), 0);
-        ASSERT_EQ(QProcess::execute(ZQ_OFFICE_SERVER, {"--regserver"}), 0);
-
-        daemon_ = std::make_unique<QProcess>();
-        daemon_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon_->start("dbus-daemon", {QString("--config-file=") + ZQ_DBUS_SESSION_CONFIG,
-                                       "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon_->waitForStarted(5000)) << "cannot start dbus-daemon";
-        while (!daemon_->canReadLine()) {
-            ASSERT_TRUE(daemon_->waitForReadyRead(5000)) << "dbus-daemon gave no address";
-        }
-        setenv("DBUS_SESSION_BUS_ADDRESS", daemon_->readLine().trimmed().constData(), 1);
-        // Held for the whole process: no test meets a server on its way out after the last.
-        keeper_ = CreateObject("ZintorLib.cZintorConverter");
-    }
-
-    void TearDown() override {
-        // The servers end with their last object, and the office processes with them.
-        keeper_.reset();
-        const auto daemonPid = daemon_ ? static_cast<pid_t>(daemon_->processId()) : 0;
-        EXPECT_TRUE(win::spooler::EndSpoolerProcess(10s));
-        const auto until = std::chrono::steady_clock::now() + 30s;
-        auto others = [&] {
-            auto pids = machineProcesses(machine_->path());
-            std::erase(pids, daemonPid);
-            return pids;
-        };
-        while (!others().empty() && std::chrono::steady_clock::now() < until) {
-            win::WaitMessage(100ms);
-        }
-        const auto left = others();
-        for (const pid_t pid : left) {
-            ADD_FAILURE() << "outlived the test: "
-                          << readAll(fs::path("/proc") / std::to_string(pid) / "cmdline");
-        }
-        for (const pid_t pid : left) {
-            kill(pid, SIGKILL);
-        }
-        if (daemon_) {
-            daemon_->terminate();
-            daemon_->waitForFinished(5000);
-        }
-        machine_.reset();
-    }
-
-private:
-    std::unique_ptr<zq::test::TestMachine> machine_;
-    std::unique_ptr<QProcess> daemon_;
-    DispatchPtr keeper_;
-};
-
-struct TheRealChain : ::testing::Test {
-    DispatchPtr converter;
-    win::DWORD cookie = 0;
-    std::vector<std::string> ended; // "src > dst ok|failed", in order
-    bool terminated = false;
-
-    void SetUp() override {
-        converter = CreateObject("ZintorLib.cZintorConverter");
-        ASSERT_TRUE(converter);
-        auto sink = EventSink::create(zintor::cZintorConverterEvents());
-        sink->on("BatchTerminated", [this] { terminated = true; });
-        sink->on("EndConvertion", [this](std::string src, std::string dst, bool ok) {
-            ended.push_back(src + " > " + dst + (ok ? " ok" : " failed"));
-        });
-        cookie = converter->connectionPoint()->Advise(sink);
-        win::CreateDirectory("C:\\docs");
-    }
-    void TearDown() override {
-        if (converter && cookie) {
-            converter->connectionPoint()->Unadvise(cookie);
-        }
-        converter.reset();
-    }
-
-    static std::string document(const std::string& name, const std::string& content) {
-        const std::string path = "C:\\docs\\" + name;
-        EXPECT_TRUE(win::WriteWholeFile(path, content));
-        return path;
-    }
-    // Serves the events until the batch has ended, with a bound on the wait.
-    void runBatch() {
-        const auto until = std::chrono::steady_clock::now() + 120s;
-        while (!terminated && std::chrono::steady_clock::now() < until) {
-            win::WaitMessage(20ms);
-        }
-        ASSERT_TRUE(terminated) << "the batch did not end";
-    }
-};
-
 TEST_F(TheRealChain, MakesOnePdfPerDocumentOnEachOfficeRoute) {
     const std::string letter = document("letter.rtf", kLetter);
     const std::string book = document("book.xls", kWorkbook);
     const std::string slides = document("slides.ppt", kPresentation);
-    const std::string settingsBefore = readAll(gSettingsFile);
+    const std::string settingsBefore = readAll(RealChain::settingsFile());
     ASSERT_FALSE(settingsBefore.empty());
     Call(converter, "AddFile", {letter});
     Call(converter, "AddFile", {book});
@@ -249,13 +50,13 @@ TEST_F(TheRealChain, MakesOnePdfPerDocumentOnEachOfficeRoute) {
     EXPECT_NE(sheets.find("Expenses"), std::string::npos) << sheets;
     EXPECT_EQ(pageCount("C:\\docs\\slides.pdf"), 1);
     EXPECT_NE(textOf("C:\\docs\\slides.pdf").find("Quarterly slide"), std::string::npos);
-    EXPECT_EQ(readAll(gSettingsFile), settingsBefore);
+    EXPECT_EQ(readAll(RealChain::settingsFile()), settingsBefore);
 }
 
 TEST_F(TheRealChain, MergesADocumentAndAWorkbookIntoOnePdf) {
     const std::string letter = document("first.rtf", kLetter);
     const std::string book = document("second.xls", kWorkbook);
-    const std::string settingsBefore = readAll(gSettingsFile);
+    const std::string settingsBefore = readAll(RealChain::settingsFile());
     Call(converter, "ConvertListOfFile",
          {Collection::fromStrings(std::vector<std::string>{letter, book})});
     ASSERT_NO_FATAL_FAILURE(runBatch());
@@ -270,7 +71,7 @@ TEST_F(TheRealChain, MergesADocumentAndAWorkbookIntoOnePdf) {
     EXPECT_NE(text.find("Dear reader"), std::string::npos) << text;
     EXPECT_NE(text.find("Expenses"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(host("C:\\docs\\second.pdf")));
-    EXPECT_EQ(readAll(gSettingsFile), settingsBefore);
+    EXPECT_EQ(readAll(RealChain::settingsFile()), settingsBefore);
 }
 
 } // namespace
