@@ -6,6 +6,8 @@
 #include "office/TextImport.h"
 
 #include <cctype>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace zq::office {
@@ -105,28 +107,79 @@ const TypeInfo& chartObjectsType() {
 }
 
 struct OpenWorkbook {
+    int handle; // this opening's own: objects of an earlier opening of the file stay closed
     OfficeProcess::DocumentId id;
     std::string name;
+    std::filesystem::path file;
+    std::string filterOptions;
+};
+
+// A workbook closed but kept loaded, for the route opens each workbook twice in a row (once
+// to see whether it is empty, once to print it): the same unchanged file opens again at once.
+struct ParkedWorkbook {
+    OfficeProcess::DocumentId id;
+    std::filesystem::path file;
+    std::uintmax_t size;
+    std::filesystem::file_time_type modified;
+    std::string filterOptions;
 };
 
 struct ExcelSession : OfficeSession {
     bool visible = false;
     std::string activePrinter;
     std::vector<OpenWorkbook> workbooks; // the last one is the active workbook
+    std::optional<ParkedWorkbook> parked;
+    int nextHandle = 1;
 
-    bool isOpen(OfficeProcess::DocumentId id) const {
+    bool isOpen(int handle) const {
         for (const auto& workbook : workbooks) {
-            if (workbook.id == id) {
+            if (workbook.handle == handle) {
                 return true;
             }
         }
         return false;
     }
     // A workbook that has been closed is an object Excel no longer knows.
-    void checkOpen(OfficeProcess::DocumentId id) const {
+    void checkOpen(int handle) const {
         check();
-        if (!isOpen(id)) {
+        if (!isOpen(handle)) {
             raise(kExcelFailed, "Application-defined or object-defined error");
+        }
+    }
+
+    OpenWorkbook open(const std::filesystem::path& file, const LoadRequest& request) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        const auto modified = std::filesystem::last_write_time(file, error);
+        OfficeProcess::DocumentId id = 0;
+        if (parked && parked->file == file && parked->size == size &&
+            parked->modified == modified && parked->filterOptions == request.filterOptions) {
+            id = parked->id;
+        } else {
+            unpark();
+            id = OfficeSession::open(file, request);
+        }
+        parked.reset();
+        return {nextHandle++, id, file.filename().string(), file, request.filterOptions};
+    }
+    void close(const OpenWorkbook& workbook) {
+        std::erase_if(workbooks,
+                      [&](const OpenWorkbook& w) { return w.handle == workbook.handle; });
+        unpark();
+        std::error_code error;
+        const auto size = std::filesystem::file_size(workbook.file, error);
+        const auto modified = std::filesystem::last_write_time(workbook.file, error);
+        if (error) {
+            OfficeSession::close(workbook.id);
+            return;
+        }
+        parked = ParkedWorkbook{workbook.id, workbook.file, size, modified, workbook.filterOptions};
+    }
+    void unpark() {
+        if (parked) {
+            const auto id = parked->id;
+            parked.reset();
+            OfficeSession::close(id);
         }
     }
 };
@@ -180,7 +233,7 @@ public:
 
 private:
     SheetFacts facts() {
-        session_->checkOpen(workbook_.id);
+        session_->checkOpen(workbook_.handle);
         try {
             return session_->office->Sheet(workbook_.id, index_);
         } catch (const OfficeError& e) {
@@ -189,7 +242,7 @@ private:
     }
 
     void PrintOut(const Variant& printer) {
-        session_->checkOpen(workbook_.id);
+        session_->checkOpen(workbook_.handle);
         const std::string target =
             printer.isMissing() ? session_->activePrinter : printer.toString();
         std::string pdf;
@@ -217,7 +270,7 @@ public:
 
 private:
     std::int32_t count() {
-        session_->checkOpen(workbook_.id);
+        session_->checkOpen(workbook_.handle);
         try {
             return session_->office->SheetCount(workbook_.id);
         } catch (const OfficeError& e) {
@@ -258,11 +311,11 @@ public:
         : DispatchObject(workbookType()), session_(std::move(session)),
           workbook_(std::move(workbook)) {
         onGet("Name", [this] {
-            session_->checkOpen(workbook_.id);
+            session_->checkOpen(workbook_.handle);
             return workbook_.name;
         });
         onGet("Sheets", [this] {
-            session_->checkOpen(workbook_.id);
+            session_->checkOpen(workbook_.handle);
             return DispatchPtr(std::make_shared<ExcelSheets>(session_, workbook_));
         });
         // Read-only stand-in: nothing is ever saved.
@@ -271,11 +324,9 @@ public:
 
 private:
     void Close() {
-        session_->checkOpen(workbook_.id);
-        auto& open = session_->workbooks;
-        std::erase_if(open, [&](const OpenWorkbook& w) { return w.id == workbook_.id; });
+        session_->checkOpen(workbook_.handle);
         try {
-            session_->close(workbook_.id);
+            session_->close(workbook_);
         } catch (const OfficeError& e) {
             raise(e, kExcelFailed);
         }
@@ -313,12 +364,11 @@ private:
             ApplicationError(kExcelFailed),
             "Excel cannot open '" + name + "'"};
         try {
-            const auto id = session_->open(host, requestFor(host));
-            if (session_->office->Kind(id) != DocumentKind::Spreadsheet) {
-                session_->close(id);
+            const OpenWorkbook workbook = session_->open(host, requestFor(host));
+            if (session_->office->Kind(workbook.id) != DocumentKind::Spreadsheet) {
+                session_->OfficeSession::close(workbook.id);
                 throw OfficeError(OfficeError::Kind::Damaged, "not a workbook");
             }
-            const OpenWorkbook workbook{id, name};
             session_->workbooks.push_back(workbook);
             return std::make_shared<ExcelWorkbook>(session_, workbook);
         } catch (const OfficeError& e) {

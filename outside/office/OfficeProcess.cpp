@@ -181,6 +181,7 @@ void OfficeProcess::Start() {
                     throw OfficeError(OfficeError::Kind::CannotStart,
                                       "the office process ended while starting");
                 }
+                KeepAsTemplate(d.profile);
                 spawn();
             }
             if (std::chrono::steady_clock::now() > until) {

@@ -26,14 +26,46 @@ std::string settings() {
 
 } // namespace
 
+std::filesystem::path ProfileTemplateFor(const std::filesystem::path& profile) {
+    return profile.parent_path() / "profile-template";
+}
+
 void PrepareProfile(const std::filesystem::path& profile) {
-    const auto file = profile / "user" / "registrymodifications.xcu";
+    namespace fs = std::filesystem;
     std::error_code error;
-    if (std::filesystem::exists(file, error)) {
+    if (fs::exists(profile, error)) {
         return;
     }
-    std::filesystem::create_directories(file.parent_path(), error);
+    const fs::path made = ProfileTemplateFor(profile);
+    if (fs::is_directory(made, error)) {
+        fs::copy(made, profile, fs::copy_options::recursive, error);
+        if (!error) {
+            return;
+        }
+        fs::remove_all(profile, error);
+    }
+    const auto file = profile / "user" / "registrymodifications.xcu";
+    fs::create_directories(file.parent_path(), error);
     std::ofstream(file, std::ios::binary) << settings();
+}
+
+void KeepAsTemplate(const std::filesystem::path& profile) {
+    namespace fs = std::filesystem;
+    const fs::path made = ProfileTemplateFor(profile);
+    // Made aside and renamed, so that no office ever copies half a template.
+    const fs::path aside = made.string() + "." + profile.filename().string();
+    std::error_code error;
+    fs::remove_all(aside, error);
+    fs::copy(profile, aside, fs::copy_options::recursive, error);
+    if (error) {
+        fs::remove_all(aside, error);
+        return;
+    }
+    fs::remove_all(made, error);
+    fs::rename(aside, made, error);
+    if (error) {
+        fs::remove_all(aside, error);
+    }
 }
 
 } // namespace zq::office

@@ -124,8 +124,7 @@ struct WordSession : OfficeSession {
                 const TextEncoding encoding = DetectTextEncoding(head.bytes, head.complete);
                 // What the office takes for text when it recognises nothing else: a binary
                 // document cut short is not text.
-                if (encoding != TextEncoding::Utf16 &&
-                    head.bytes.find('\0') != std::string::npos) {
+                if (encoding != TextEncoding::Utf16 && head.bytes.find('\0') != std::string::npos) {
                     throw OfficeError(OfficeError::Kind::Damaged, "binary data");
                 }
                 request.filter = kPlainTextFilter;

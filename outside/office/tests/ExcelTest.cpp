@@ -54,8 +54,11 @@ TEST_F(ExcelTest, ReadsSheetsPrintsOneSheetPerJobAndQuits) {
 
     Call(Get(excel, "ActiveWorkbook").toObject(), "Close", {Named("savechanges", false)});
     EXPECT_FALSE(Get(excel, "ActiveWorkbook").toObject());
-    // A sheet of a closed workbook is gone with it.
+    // A sheet of a closed workbook is gone with it, also once the file is open again.
     ExpectFailure([&] { Get(sales, "UsedRange"); }, static_cast<win::HRESULT>(0x800A03ECu));
+    openWorkbook(excel, book);
+    ExpectFailure([&] { Get(sales, "UsedRange"); }, static_cast<win::HRESULT>(0x800A03ECu));
+    EXPECT_EQ(Get(sheets(excel), "Count").toLong(), 2);
 
     Call(excel, "Quit");
     EXPECT_FALSE(officeRunningUnder(machine_.path()));
