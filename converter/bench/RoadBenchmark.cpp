@@ -12,6 +12,9 @@
 #include "interface/ZintorLib.h"
 #include "msgloop/MessageLoop.h"
 #include "office/OfficeProcess.h"
+#include "office/OfficeProfile.h"
+#include "office/TextImport.h"
+#include "printer/ProductLayout.h"
 #include "printer/testing/PrinterInstallation.h"
 #include "registry/Registry.h"
 #include "spooler/PrintQueue.h"
@@ -49,6 +52,8 @@ constexpr const char* kSoffice = "/usr/bin/soffice";
 constexpr const char* kGhostscript = "/usr/bin/gs";
 // The server's fixed pause after each file.
 constexpr auto kPause = 1s;
+// The machine is shared: each timing is the fastest of a few runs.
+constexpr int kRuns = 3;
 
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -162,6 +167,66 @@ void printPeak(const Peak& peak) {
     std::printf(")\n");
 }
 
+// `run` gives the time a run took.
+template <class Run> Clock::duration fastestOf(Run&& run) {
+    Clock::duration fastest = Clock::duration::max();
+    for (int i = 0; i < kRuns; ++i) {
+        fastest = std::min(fastest, run());
+    }
+    return fastest;
+}
+
+// How the stand-ins read the file: CSV and plain text with their import options, the rest
+// as the office finds it.
+zq::office::LoadRequest requestFor(zq::office::OfficeProcess& office, const fs::path& file) {
+    const std::string bytes = readAll(file);
+    const bool complete = true;
+    if (file.extension() == ".csv") {
+        return {zq::office::kCsvFilter, zq::office::CsvOptions(bytes, complete, ',', 0x0409, 1252)};
+    }
+    zq::office::LoadRequest request{office.DetectFilter(file), {}};
+    if (request.filter == "Text") {
+        request = {
+            zq::office::kPlainTextFilter,
+            zq::office::PlainTextOptions(zq::office::DetectTextEncoding(bytes, complete), 1252)};
+    }
+    return request;
+}
+
+// What LibreOffice does for the road, every document loaded and exported as the stand-ins
+// do it (a workbook sheet by sheet), on a warm office.
+Clock::duration officeWork(zq::office::OfficeProcess& office, const std::vector<fs::path>& files) {
+    Clock::duration total{};
+    for (const auto& file : files) {
+        const auto request = requestFor(office, file);
+        const auto started = Clock::now();
+        const auto id = office.Load(file, request);
+        if (office.Kind(id) == zq::office::DocumentKind::Spreadsheet) {
+            for (int sheet = 0; sheet < office.SheetCount(id); ++sheet) {
+                office.ExportSheetPdf(id, sheet);
+            }
+        } else {
+            office.ExportPdf(id);
+        }
+        office.Close(id);
+        total += Clock::now() - started;
+    }
+    return total;
+}
+
+// The print jobs the product has logged so far.
+int productJobs() {
+    const auto log = win::HostPath(zq::printer::ProductLayout::fromRegistry().logFile());
+    std::istringstream lines(log ? readAll(*log) : std::string());
+    int jobs = 0;
+    for (std::string line; std::getline(lines, line);) {
+        jobs += line.find(" Job ") != std::string::npos &&
+                (line.find(": written to ") != std::string::npos ||
+                 line.find(": appended to ") != std::string::npos);
+    }
+    return jobs;
+}
+
 bool run(const std::vector<std::string>& argv, const fs::path& log) {
     win::host::SpawnRequest request;
     request.argv = argv;
@@ -231,9 +296,7 @@ public:
     }
     const std::vector<std::string>& failures() const { return failed_; }
     // Each document's time from BeginConvertion to FileConverted, in order.
-    const std::vector<std::pair<std::string, Clock::duration>>& perFile() const {
-        return perFile_;
-    }
+    const std::vector<std::pair<std::string, Clock::duration>>& perFile() const { return perFile_; }
     const StageClock& stages() const { return clock_; }
 
 private:
@@ -317,20 +380,26 @@ int main(int argc, char** argv) {
     }
     std::printf("%zu documents\n", documents.size());
 
-    // LibreOffice alone, its profile made beforehand.
+    // LibreOffice alone, its profile made beforehand with the offices' own settings, so
+    // that it too fetches nothing from the network (a web page's remote images).
     const fs::path profile = work / "soffice-profile";
+    zq::office::PrepareProfile(profile);
     const fs::path log = work / "soffice.log";
     run({kSoffice, "-env:UserInstallation=file://" + profile.string(), "--headless",
          "--terminate_after_init"},
         log);
+    Clock::duration oneCall{};
     {
         auto argvOne = soffice(profile, work / "one-call");
         argvOne.insert(argvOne.end(), paths.begin(), paths.end());
         MemorySampler sampler(machine.path());
-        const auto started = Clock::now();
-        run(argvOne, log);
-        const auto took = Clock::now() - started;
-        std::printf("one soffice --convert-to pdf call: %.2f s\n", seconds(took));
+        oneCall = fastestOf([&] {
+            const auto started = Clock::now();
+            run(argvOne, log);
+            return Clock::now() - started;
+        });
+        std::printf("one soffice --convert-to pdf call: %.2f s (the fastest of %d)\n",
+                    seconds(oneCall), kRuns);
         printPeak(sampler.finish());
     }
     {
@@ -356,11 +425,32 @@ int main(int argc, char** argv) {
     QProcess::execute(QString::fromStdString((bin / "ZintorLib").string()), {"--regserver"});
     QProcess::execute(QString::fromStdString((bin / "zq-office").string()), {"--regserver"});
     {
-        MemorySampler sampler(machine.path());
         Road road(jobs);
-        const auto took = road.batch(paths);
-        std::printf("the road (one batch, pauses taken out): %.2f s\n", seconds(took));
+        // As soffice's profile above, the offices' profile is made before the timing (a
+        // machine makes it once, at its first batch).
+        const fs::path warmUp = work / "warm-up.rtf";
+        std::ofstream(warmUp) << "{\\rtf1\\ansi Warm-up\\par}";
+        road.batch({warmUp.string()});
+        MemorySampler sampler(machine.path());
+        const int jobsBefore = productJobs();
+        const auto took = fastestOf([&] { return road.batch(paths); });
+        std::printf("the road (one batch, pauses taken out): %.2f s (the fastest of %d), %.2f "
+                    "times the one call\n",
+                    seconds(took), kRuns, seconds(took) / seconds(oneCall));
         printPeak(sampler.finish());
+        // Each print job starts a Ghostscript of the printer product's: what that start
+        // alone costs, the road spends on top of LibreOffice's work.
+        const int jobs = (productJobs() - jobsBefore) / kRuns;
+        const auto gsStarted = Clock::now();
+        run({kGhostscript, "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite",
+             "-sOutputFile=/dev/null", "-c", "quit"},
+            log);
+        const auto gsStart = Clock::now() - gsStarted;
+        const double withoutStarts = seconds(took) - jobs * seconds(gsStart);
+        std::printf("    %d print jobs, each with a Ghostscript whose start alone takes %.3f s: "
+                    "%.2f s; the road without them: %.2f s, %.2f times the one call\n",
+                    jobs, seconds(gsStart), jobs * seconds(gsStart), withoutStarts,
+                    withoutStarts / seconds(oneCall));
         for (const auto& failure : road.failures()) {
             std::printf("    failed: %s\n", failure.c_str());
         }
@@ -400,6 +490,11 @@ int main(int argc, char** argv) {
     // warm office, then Ghostscript on the exported PDF with the product's parameters.
     {
         zq::office::OfficeProcess office(work / "stage-profile");
+        officeWork(office, {documents.front()});
+        const auto lo = fastestOf([&] { return officeWork(office, documents); });
+        std::printf("LibreOffice's work in the road (each document loaded and exported as the "
+                    "stand-ins do, warm): %.2f s, %.2f times the one call\n",
+                    seconds(lo), seconds(lo) / seconds(oneCall));
         office.Close(office.Load(documents.front()));
         auto started = Clock::now();
         const auto id = office.Load(documents.front());
