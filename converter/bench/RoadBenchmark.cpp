@@ -19,6 +19,7 @@
 #include "registry/Registry.h"
 #include "spooler/PrintQueue.h"
 #include "system/HostProcess.h"
+#include "testsupport/MachineProcesses.h"
 #include "testsupport/TestMachine.h"
 
 #include <QProcess>
@@ -78,27 +79,10 @@ std::string programOf(pid_t pid) {
     return fs::path(line).filename().string();
 }
 
-// Processes of this machine (they inherit its ZQ_MACHINE), this one and the bus aside.
+// Processes of this machine, the bus aside.
 std::vector<pid_t> machineProcesses(const fs::path& machine) {
-    const std::string needle = "ZQ_MACHINE=" + machine.string();
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid == getpid()) {
-            continue;
-        }
-        const std::string environ = readAll(entry.path() / "environ");
-        if (environ.find(needle + '\0') == std::string::npos && !environ.ends_with(needle)) {
-            continue;
-        }
-        if (programOf(pid) != "dbus-daemon") {
-            found.push_back(pid);
-        }
-    }
+    auto found = zq::test::machineProcesses(machine);
+    std::erase_if(found, [](pid_t pid) { return programOf(pid) == "dbus-daemon"; });
     return found;
 }
 

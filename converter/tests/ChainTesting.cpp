@@ -6,6 +6,7 @@
 #include "printer/testing/PrinterInstallation.h"
 #include "registry/Registry.h"
 #include "spooler/PrintQueue.h"
+#include "testsupport/MachineProcesses.h"
 
 #include <chrono>
 #include <csignal>
@@ -63,37 +64,7 @@ std::string readAll(const fs::path& file) {
 }
 
 std::vector<pid_t> machineProcesses(const std::string& named) {
-    const std::string needle = std::string("ZQ_MACHINE=") + gMachine.string();
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid == getpid()) {
-            continue;
-        }
-        if (!named.empty() && readAll(entry.path() / "cmdline").find(named) == std::string::npos) {
-            continue;
-        }
-        const std::string environ = readAll(entry.path() / "environ");
-        std::size_t start = 0;
-        while (start < environ.size()) {
-            const std::size_t end = environ.find('\0', start);
-            const std::string variable =
-                environ.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (variable == needle) {
-                found.push_back(pid);
-                break;
-            }
-            if (end == std::string::npos) {
-                break;
-            }
-            start = end + 1;
-        }
-    }
-    return found;
+    return zq::test::machineProcesses(gMachine, named);
 }
 
 const fs::path& RealChain::machine() {
