@@ -182,17 +182,20 @@ zq::office::LoadRequest requestFor(zq::office::OfficeProcess& office, const fs::
 Clock::duration officeWork(zq::office::OfficeProcess& office, const std::vector<fs::path>& files) {
     Clock::duration total{};
     for (const auto& file : files) {
-        const auto request = requestFor(office, file);
         const auto started = Clock::now();
-        const auto id = office.Load(file, request);
-        if (office.Kind(id) == zq::office::DocumentKind::Spreadsheet) {
-            for (int sheet = 0; sheet < office.SheetCount(id); ++sheet) {
-                office.ExportSheetPdf(id, sheet);
+        try {
+            const auto id = office.Load(file, requestFor(office, file));
+            if (office.Kind(id) == zq::office::DocumentKind::Spreadsheet) {
+                for (int sheet = 0; sheet < office.SheetCount(id); ++sheet) {
+                    office.ExportSheetPdf(id, sheet);
+                }
+            } else {
+                office.ExportPdf(id);
             }
-        } else {
-            office.ExportPdf(id);
+            office.Close(id);
+        } catch (const zq::office::OfficeError&) {
+            // A document that cannot be read costs what it cost to find out.
         }
-        office.Close(id);
         total += Clock::now() - started;
     }
     return total;
@@ -282,6 +285,7 @@ public:
     // Each document's time from BeginConvertion to FileConverted, in order.
     const std::vector<std::pair<std::string, Clock::duration>>& perFile() const { return perFile_; }
     const StageClock& stages() const { return clock_; }
+    const DispatchPtr& converter() const { return converter_; }
 
 private:
     static Clock::time_point now() { return Clock::now(); }
@@ -435,6 +439,10 @@ int main(int argc, char** argv) {
                     "%.2f s; the road without them: %.2f s, %.2f times the one call\n",
                     jobs, seconds(gsStart), jobs * seconds(gsStart), withoutStarts,
                     withoutStarts / seconds(oneCall));
+        if (road.perFile().empty()) {
+            std::printf("    the batch was refused: %s\n",
+                        Get(road.converter(), "ErrLibelle").toString().c_str());
+        }
         for (const auto& failure : road.failures()) {
             std::printf("    failed: %s\n", failure.c_str());
         }

@@ -334,10 +334,24 @@ std::string exportTo(OfficeProcess::Impl& d, const uno::Reference<lang::XCompone
 
 } // namespace
 
+namespace {
+
+// A print job carries no transparency: a printer flattens it. Exported as PDF/A-1b, the
+// office flattens it itself, once; left in, the printer's own conversion to PDF 1.3 flattens
+// it again for every use (seconds for a web page with forty half-transparent image marks).
+beans::PropertyValue printable(std::vector<beans::PropertyValue> filterData = {}) {
+    filterData.push_back(property("SelectPdfVersion", uno::Any(sal_Int32(1))));
+    return property("FilterData", uno::Any(properties(filterData)));
+}
+
+} // namespace
+
 std::string OfficeProcess::ExportPdf(DocumentId document) {
     const auto& open = impl_->document(document);
-    const auto options = properties({property(
-        "FilterName", uno::Any(rtl::OUString::createFromAscii(exportFilterOf(open.kind))))});
+    const auto options =
+        properties({property("FilterName",
+                             uno::Any(rtl::OUString::createFromAscii(exportFilterOf(open.kind)))),
+                    printable()});
     return exportTo(*impl_, open.model, options);
 }
 
@@ -346,10 +360,9 @@ std::string OfficeProcess::ExportSheetPdf(DocumentId document, int sheet) {
     const auto model = d.document(document).model;
     const auto one =
         d.bounded("the sheet could not be found", [&] { return sheetOf(model, sheet); });
-    const auto filterData = properties({property("Selection", uno::Any(one))});
     const auto options =
         properties({property("FilterName", uno::Any(rtl::OUString("calc_pdf_Export"))),
-                    property("FilterData", uno::Any(filterData))});
+                    printable({property("Selection", uno::Any(one))})});
     return exportTo(d, model, options);
 }
 

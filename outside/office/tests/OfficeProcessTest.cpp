@@ -92,7 +92,8 @@ TEST_F(OfficeProcessTest, LoadsExportsAndEndsWithoutLeavingAProcess) {
 
 // A comment in a text document, and the <noscript> parts of a saved web page (which the
 // import turns into comments), used to abort the headless office as soon as it laid the
-// document out; the page's remote image must not be fetched, its local one must be shown.
+// document out; the page's remote image must not be fetched, its local one must be shown,
+// and the export is flattened as a print job is.
 TEST_F(OfficeProcessTest, ExportsCommentsAndSavedWebPagesWithoutFetchingRemoteParts) {
     const int server = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     ASSERT_GE(server, 0);
@@ -136,6 +137,8 @@ document.write("<p>written</p>");
     const std::string pdf = office.ExportPdf(web);
     EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
     EXPECT_NE(pdf.find("/Subtype/Image"), std::string::npos) << "the local image is missing";
+    // The mark of the image left out is half transparent; a print job carries none.
+    EXPECT_EQ(pdf.find("/SMask"), std::string::npos);
     EXPECT_TRUE(office.Running());
     EXPECT_LT(accept(server, nullptr, nullptr), 0) << "the office fetched " << remote;
     close(server);
