@@ -1,10 +1,13 @@
 #include "OfficeFixture.h"
 #include "automation/CreateObject.h"
 #include "msgloop/MessageLoop.h"
+#include "testsupport/MachineProcesses.h"
 
 #include <QProcess>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace zq::office::test {
@@ -61,6 +64,40 @@ TEST_F(RemoteWordTest, PrintsThroughTheServerAndEndsItsOfficeWhenReleased) {
         win::WaitMessage(50ms);
     }
     EXPECT_FALSE(officeRunningUnder(machine_.path()));
+}
+
+// However the stand-in ends, its LibreOffice ends with it: on SIGTERM it ends it and removes
+// its profile, on SIGKILL the parent-death signal ends it.
+TEST_F(RemoteWordTest, TakesItsLibreOfficeAlongWhenEndedBySignal) {
+    const std::string letter = writeFile("letter.rtf", "{\\rtf1\\ansi Dear reader\\par}");
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        DispatchPtr word = CreateObject("Word.Application");
+        Call(Get(word, "Documents").toObject(), "Open", {Named("fileName", letter)});
+        const auto servers = zq::test::machineProcesses(machine_.path(), "bin/zq-office");
+        const auto offices = zq::test::machineProcesses(machine_.path(), "soffice.bin");
+        ASSERT_EQ(servers.size(), 1u);
+        ASSERT_FALSE(offices.empty());
+        kill(servers.front(), signal);
+        auto left = [&] {
+            auto pids = zq::test::machineProcesses(machine_.path(), "soffice.bin");
+            for (const pid_t pid : zq::test::machineProcesses(machine_.path(), "bin/zq-office")) {
+                pids.push_back(pid);
+            }
+            return pids;
+        };
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!left().empty() && std::chrono::steady_clock::now() < until) {
+            win::WaitMessage(50ms);
+        }
+        EXPECT_TRUE(left().empty()) << "the stand-in or its LibreOffice outlived signal " << signal;
+        if (signal == SIGTERM) {
+            const auto profiles = machine_.path() / "office-profiles";
+            for (const auto& entry : std::filesystem::directory_iterator(profiles)) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_TRUE(!entry.is_directory() || name == "profile-template") << name;
+            }
+        }
+    }
 }
 
 } // namespace
