@@ -76,14 +76,19 @@ public:
 
     void watchClient(pid_t client) {
         std::lock_guard lock(mutex_);
-        if (client <= 0 || clients_.count(client)) {
+        const auto known = clients_.find(client);
+        // A client seen leaving may be another process by now, under the same id.
+        if (client <= 0 || (known != clients_.end() && known->second >= 0)) {
             return;
         }
         const int fd = static_cast<int>(syscall(SYS_pidfd_open, client, 0));
+        if (fd < 0 && errno != ESRCH) {
+            // This kernel cannot watch it: the office then ends with this process only.
+            return;
+        }
         clients_[client] = fd;
         endAt_.reset();
         if (fd < 0) {
-            // Gone already (or not to be watched): treated as a client that has just left.
             clientGoneLocked(client);
         }
         wake();
