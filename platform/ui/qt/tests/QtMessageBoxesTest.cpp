@@ -1,5 +1,6 @@
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
+#include "ui/qt/StartToolkit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,13 +13,14 @@ using namespace win;
 
 namespace {
 
-QApplication& application() {
+void application() {
     static int argc = 1;
     static char name[] = "ui_qt_tests";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    qputenv("ZQ_UI", "qt");
+    static const bool started = win::ui::StartToolkit(argc, argv, win::ui::ToolkitUse::Windows);
+    ASSERT_TRUE(started);
 }
 
 // Clicks the default button of the first message box that shows, and keeps what it saw;
