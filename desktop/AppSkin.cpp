@@ -96,8 +96,7 @@ win::automation::CollectionPtr AppSkin::ListSkins() const {
     auto names = win::automation::Collection::create();
     const std::string folder = folder_ + "\\skins";
     const win::DWORD attributes = win::GetFileAttributes(folder);
-    if (attributes == win::INVALID_FILE_ATTRIBUTES ||
-        !(attributes & win::FILE_ATTRIBUTE_DIRECTORY))
+    if (attributes == win::INVALID_FILE_ATTRIBUTES || !(attributes & win::FILE_ATTRIBUTE_DIRECTORY))
         return names;
     for (const std::string& entry : win::DirEntries(folder + "\\*", win::FILE_ATTRIBUTE_DIRECTORY))
         if (entry != "." && entry != ".." && entry != "None")

@@ -42,10 +42,9 @@ const std::array<Key, 41> kKeys = {{
     {"DialogSaveTitle", "DIALOG", &T::DialogSaveTitle, "Save file ...", Rule::NotEmpty},
     {"DialogAllExtension", "DIALOG", &T::DialogAllExtension, "All", Rule::NotEmpty},
     {"DialogWordExtension", "DIALOG", &T::DialogWordExtension, "Word document", Rule::NotEmpty},
-    {"DialogExcelExtension", "DIALOG", &T::DialogExcelExtension, "Excel document",
+    {"DialogExcelExtension", "DIALOG", &T::DialogExcelExtension, "Excel document", Rule::NotEmpty},
+    {"DialogPowerpointExtension", "DIALOG", &T::DialogPowerpointExtension, "Powerpoint document",
      Rule::NotEmpty},
-    {"DialogPowerpointExtension", "DIALOG", &T::DialogPowerpointExtension,
-     "Powerpoint document", Rule::NotEmpty},
     {"MenuLstOpen", "MENU", &T::MenuLstOpen, "Open", Rule::NotEmpty},
     {"MenuLstAdd", "MENU", &T::MenuLstAdd, "Add ...", Rule::NotEmpty},
     {"MenuLstRemove", "MENU", &T::MenuLstRemove, "Remove", Rule::NotEmpty},
@@ -70,8 +69,7 @@ const std::array<Key, 41> kKeys = {{
      "Can't found the library ZINTOR : the program will shut down", Rule::NotEmpty},
     {"ErrorZintorConvert", "ERROR", &T::ErrorZintorConvert, "Error during convertion",
      Rule::NotEmpty},
-    {"ErrorLanguageNotFound1", "ERROR", &T::ErrorLanguageNotFound1, "Can't load",
-     Rule::Accepted},
+    {"ErrorLanguageNotFound1", "ERROR", &T::ErrorLanguageNotFound1, "Can't load", Rule::Accepted},
     {"ErrorLanguageNotFound2", "ERROR", &T::ErrorLanguageNotFound2,
      "language : file not found or in use", Rule::PairWithLast},
     {"ErrorLanguageInvalid1", "ERROR", &T::ErrorLanguageInvalid1, "The language file",
@@ -114,9 +112,9 @@ bool AppText::LoadLanguageFile(const std::string& name) {
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         const Key& key = kKeys[i];
         const std::string& value = texts_.*key.text = file->ReadKey(key.key, key.section);
-        const bool corrupted =
-            (key.rule == Rule::NotEmpty && value.empty()) ||
-            (key.rule == Rule::PairWithLast && value.empty() && (texts_.*kKeys[i - 1].text).empty());
+        const bool corrupted = (key.rule == Rule::NotEmpty && value.empty()) ||
+                               (key.rule == Rule::PairWithLast && value.empty() &&
+                                (texts_.*kKeys[i - 1].text).empty());
         if (corrupted) {
             SetDefTexts();
             win::MessageBox(texts_.ErrorLanguageInvalid1 + " " + name + ".qlg " +

@@ -95,8 +95,8 @@ HandOver::~HandOver() {
 bool HandOver::StartWith(const std::string& document) {
     ValuesHeld held(valuesLock_);
     // Whoever holds the receiver's lock is alive and polls "File", whatever "Run" says.
-    const win::DWORD wait = receiverLock_ ? win::WaitForSingleObject(receiverLock_, 0)
-                                          : win::WAIT_FAILED;
+    const win::DWORD wait =
+        receiverLock_ ? win::WaitForSingleObject(receiverLock_, 0) : win::WAIT_FAILED;
     if (wait == win::WAIT_OBJECT_0 || wait == win::WAIT_ABANDONED) {
         receiving_ = true;
         registry_.WriteValue("Run", "1", "");

@@ -59,8 +59,8 @@ std::int16_t IndexOfProxy(win::HWND hWndProxy) {
 
 void SetOwner(win::ui::Form& frm, bool attach, win::HWND hWndProxy) {
     if (attach)
-        gOldOwner = static_cast<win::HWND>(
-            win::SetWindowLongA(frm.hWnd(), win::GWL_HWNDPARENT, static_cast<win::LONG>(hWndProxy)));
+        gOldOwner = static_cast<win::HWND>(win::SetWindowLongA(frm.hWnd(), win::GWL_HWNDPARENT,
+                                                               static_cast<win::LONG>(hWndProxy)));
     else
         win::SetWindowLongA(frm.hWnd(), win::GWL_HWNDPARENT, static_cast<win::LONG>(gOldOwner));
 }
@@ -80,9 +80,9 @@ void AddTaskbarProxy(win::ui::Form& frm, const std::string& title) {
     proxyClass.lpszClassName = kProxyClass;
     win::RegisterClassA(&proxyClass); // may exist already: that is fine
 
-    const win::HWND proxy = win::CreateWindowExA(
-        kProxyExStyle, kProxyClass, title.c_str(), kProxyStyle, frm.Left(), frm.Top(), 0, 0, 0,
-        0, win::GetModuleHandleA(nullptr), nullptr);
+    const win::HWND proxy =
+        win::CreateWindowExA(kProxyExStyle, kProxyClass, title.c_str(), kProxyStyle, frm.Left(),
+                             frm.Top(), 0, 0, 0, 0, win::GetModuleHandleA(nullptr), nullptr);
     win::SetPropA(proxy, kProxyProperty, frm.hWnd());
     win::SendMessageA(proxy, win::WM_SETICON, win::ICON_SMALL, smallIcon);
     win::SendMessageA(proxy, win::WM_SETICON, win::ICON_BIG, bigIcon);

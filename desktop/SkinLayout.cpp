@@ -40,8 +40,7 @@ void ControlSize::SetDefValues(std::int16_t x, std::int16_t y, std::int16_t widt
     }
 }
 
-bool ControlSize::SetPos(win::zqIniFile& f, const std::string& VarName,
-                         const std::string& group) {
+bool ControlSize::SetPos(win::zqIniFile& f, const std::string& VarName, const std::string& group) {
     const std::string c = "Classic" + VarName;
     if (!readNumber(f, c + "PosX", group, vCX) || !readNumber(f, c + "PosY", group, vCY))
         return false;
@@ -99,8 +98,7 @@ void FormData::SetDefValues(std::int16_t width, std::int16_t height, int mode) {
         vAWidth = width, vAHeight = height;
 }
 
-bool FormData::SetValues(win::zqIniFile& f, const std::string& VarName,
-                         const std::string& group) {
+bool FormData::SetValues(win::zqIniFile& f, const std::string& VarName, const std::string& group) {
     win::ui::Picture picture = LoadSkinPicture(f.ReadKey("Classic" + VarName + "Picture", group));
     if (!picture)
         return false;

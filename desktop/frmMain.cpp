@@ -41,8 +41,8 @@ frmMain::frmMain(Program& program)
       ss_lst_next(ss_lst_move.add("ss_lst_next")), ss_lst_last(ss_lst_move.add("ss_lst_last")),
       ss_app_skin(menu_app.add("ss_app_skin")),
       ss_app_language((separator(menu_app, "ss_app_sep1"), menu_app.add("ss_app_language"))),
-      ss_app_classic((separator(menu_app, "ss_app_sep2", false),
-                      hidden(menu_app.add("ss_app_classic")))),
+      ss_app_classic(
+          (separator(menu_app, "ss_app_sep2", false), hidden(menu_app.add("ss_app_classic")))),
       ss_app_advanced(hidden(menu_app.add("ss_app_advanced"))), program_(program),
       text_(program.folder), skin_(program.folder, text_, *this) {
     // Design-time look: the built-in pictures, centred at the first show, no caption.
@@ -62,9 +62,8 @@ frmMain::frmMain(Program& program)
     BarProgress.setMin(0.0001f);
     BarProgress.setMax(100);
     for (ui::Menu* submenu : {&ss_app_skin, &ss_app_language}) {
-        ui::Menu& first = submenu->add(submenu == &ss_app_skin ? "ss_app_skin_item"
-                                                               : "ss_app_language_item",
-                                       "Vide", 0);
+        ui::Menu& first = submenu->add(
+            submenu == &ss_app_skin ? "ss_app_skin_item" : "ss_app_language_item", "Vide", 0);
         first.setEnabled(false);
     }
     ss_app_skin.child("ss_app_skin_item", 0)->onClick = [this](int i) {

@@ -46,7 +46,7 @@ protected:
     std::vector<std::string> boxTexts() const;
 
     zq::test::TestMachine machine;
-    std::filesystem::path folder; // host path of the program folder
+    std::filesystem::path folder;  // host path of the program folder
     std::filesystem::path started; // host path of the folder the program starts in
     win::ui::HeadlessToolkit toolkit;
     win::HeadlessMessageBoxes boxes;

@@ -1,8 +1,9 @@
 // The start procedure and the hand-over between instances, in one process: each start is a
 // program object of its own, with its own registry object and locks, as a process would be.
 
-#include "DesktopFixture.h"
 #include "HandOver.h"
+
+#include "DesktopFixture.h"
 #include "QLTaskbar.h"
 #include "files/Files.h"
 #include "system/Mutex.h"
@@ -41,8 +42,9 @@ TEST_F(AHandOver, BringsThreeStartsBetweenTwoTicksInTheirOrder) {
     startAnother("b.doc");
     startAnother("c, with a comma.doc");
     startAnother(home("d.doc"));
-    EXPECT_EQ(SplitHandOver(value("File")),
-              (std::vector<std::string>{home("b.doc"), home("c, with a comma.doc"), home("d.doc")}));
+    EXPECT_EQ(
+        SplitHandOver(value("File")),
+        (std::vector<std::string>{home("b.doc"), home("c, with a comma.doc"), home("d.doc")}));
     window().Converted = true;
     window().PctInfo.setVisible(true); // also while busy
     window().Timer1.fire();

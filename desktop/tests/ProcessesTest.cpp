@@ -72,9 +72,9 @@ struct RealProcesses : ::testing::Test {
     void SetUp() override {
         win::ui::SetToolkit(&toolkit);
         win::SetMessageBoxBackend(&boxes);
-        home = PrivateBus::machine->path() / ("home-" + std::string(::testing::UnitTest::GetInstance()
-                                                                      ->current_test_info()
-                                                                      ->name()));
+        home = PrivateBus::machine->path() /
+               ("home-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(home);
         win::registry::writeString(win::HKEY_CURRENT_USER, lumatro::kProgramKey, "Run", "0");
         win::registry::writeString(win::HKEY_CURRENT_USER, lumatro::kProgramKey, "File", "");
@@ -106,8 +106,8 @@ struct RealProcesses : ::testing::Test {
     }
     // The test process becomes the receiving instance with this document.
     void receive(const std::string& document) {
-        receiver = std::make_unique<StartUp>(win::WindowsPath(ZQ_PROGRAM_DIR),
-                                             win::WindowsPath(home));
+        receiver =
+            std::make_unique<StartUp>(win::WindowsPath(ZQ_PROGRAM_DIR), win::WindowsPath(home));
         ASSERT_TRUE(receiver->Main(document))
             << (boxes.shown().empty() ? "" : boxes.shown().back().text);
         ASSERT_EQ(receiver->window()->CallMode, 1);

@@ -6,9 +6,9 @@
 #include "ui/qt/StartToolkit.h"
 
 #include <QImage>
+#include <QWidget>
 #include <algorithm>
 #include <cstdlib>
-#include <QWidget>
 
 using namespace lumatro;
 using namespace lumatro::test;
@@ -34,7 +34,9 @@ struct OnQt : DesktopFixture {
         static win::ui::QtToolkit qt;
         win::ui::SetToolkit(&qt);
     }
-    QImage grab() { return win::ui::WidgetOf(window())->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage grab() {
+        return win::ui::WidgetOf(window())->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
 };
 
 bool opaque(const win::ui::Control& c) {

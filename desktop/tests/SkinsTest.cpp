@@ -1,7 +1,6 @@
 // Skins on the headless toolkit: the built-in skin, skin folders and their description files.
 
 #include "DesktopFixture.h"
-
 #include "files/Files.h"
 
 #include <QImage>
@@ -62,7 +61,8 @@ TEST_F(Skins, AGoneSkinIsReportedAndTheChoiceKept) {
     writeSkin("Other");
     setValue("Skin", "Gone");
     ASSERT_TRUE(start());
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Can't load Gone skin : files not found or in use"}));
+    EXPECT_EQ(boxTexts(),
+              (std::vector<std::string>{"Can't load Gone skin : files not found or in use"}));
     EXPECT_EQ(w().appSkin().CurrentSkin(), "None");
     close();
     EXPECT_EQ(value("Skin"), "Gone");
@@ -81,7 +81,8 @@ TEST_F(Skins, AreListedByTheirFolderWithoutNoneAndPlainFilesFailToLoad) {
     EXPECT_EQ(w().appSkin().CurrentSkin(), "none");
     boxes.clear();
     w().appSkin().LoadSkin("plain");
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Can't load plain skin : files not found or in use"}));
+    EXPECT_EQ(boxTexts(),
+              (std::vector<std::string>{"Can't load plain skin : files not found or in use"}));
     close();
 }
 

@@ -88,9 +88,10 @@ TEST_F(Texts, AreAllOrNothingByTheRulesOfEmptyValues) {
 }
 
 TEST_F(Texts, ACorruptedFileLeavesNoneOfItsTextsAndSaysSoInTheBuiltInWords) {
-    const std::string changed = englishWith({{"TextOptMail", "TextOptMail=Par courriel"},
-                                             {"ErrorLanguageInvalid1", "ErrorLanguageInvalid1=Le fichier"},
-                                             {"MenuLstLast", "MenuLstLast="}});
+    const std::string changed =
+        englishWith({{"TextOptMail", "TextOptMail=Par courriel"},
+                     {"ErrorLanguageInvalid1", "ErrorLanguageInvalid1=Le fichier"},
+                     {"MenuLstLast", "MenuLstLast="}});
     writeFile("language/broken.qlg", changed);
     EXPECT_FALSE(text.LoadLanguageFile("broken"));
     EXPECT_EQ(text.texts().TextOptMail, "Send result by mail");
@@ -108,8 +109,8 @@ TEST_F(Texts, ListTheQlgFilesByTheirFirstNameInTheFoldersOrder) {
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::string>{"UPPER", "en", "english"}));
     EXPECT_FALSE(text.LoadLanguageFile("en")) << "no file en.qlg";
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{
-                              "Can't load en language : file not found or in use"}));
+    EXPECT_EQ(boxTexts(),
+              (std::vector<std::string>{"Can't load en language : file not found or in use"}));
 }
 
 } // namespace

@@ -87,7 +87,8 @@ TEST_F(Window, SavesModeLanguageAndSkinAtClose) {
     copyShipped("language/english.qlg");
     copyShipped("language/french.qlg");
     for (const Case& c : cases) {
-        win::registry::writeString(win::HKEY_CURRENT_USER, kProgramKey, "Mode", c.mode ? c.mode : "");
+        win::registry::writeString(win::HKEY_CURRENT_USER, kProgramKey, "Mode",
+                                   c.mode ? c.mode : "");
         setValue("Language", "");
         win::registry::writeString(win::HKEY_LOCAL_MACHINE, kProgramKey, "Language",
                                    c.hklmLanguage ? c.hklmLanguage : "");

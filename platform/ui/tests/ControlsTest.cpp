@@ -54,10 +54,12 @@ TEST(AListBox, GivesDroppedHostFilesAsAbsoluteWindowsPaths) {
     const auto before = std::filesystem::current_path();
     std::filesystem::create_directories(machine.driveC());
     std::filesystem::current_path(machine.driveC());
-    form.list.dropFiles({"/tmp/x y.doc", "a.doc", (machine.driveC() / "sub" / ".." / "b.xls").string()});
+    form.list.dropFiles(
+        {"/tmp/x y.doc", "a.doc", (machine.driveC() / "sub" / ".." / "b.xls").string()});
     EXPECT_TRUE(dropped.empty()) << "a list that takes no drops";
     form.list.setAcceptsFileDrops(true);
-    form.list.dropFiles({"/tmp/x y.doc", "a.doc", (machine.driveC() / "sub" / ".." / "b.xls").string()});
+    form.list.dropFiles(
+        {"/tmp/x y.doc", "a.doc", (machine.driveC() / "sub" / ".." / "b.xls").string()});
     std::filesystem::current_path(before);
     EXPECT_EQ(dropped, (std::vector<std::string>{"Z:\\tmp\\x y.doc", "C:\\a.doc", "C:\\b.xls"}));
 }

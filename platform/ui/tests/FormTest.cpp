@@ -1,5 +1,6 @@
 #include "ui/Form.h"
 
+#include "machine/ComError.h"
 #include "msgloop/MessageLoop.h"
 #include "testsupport/TestMachine.h"
 #include "ui/CommonDialog.h"
@@ -7,8 +8,6 @@
 #include "ui/HeadlessToolkit.h"
 #include "ui/Menu.h"
 #include "ui/Timer.h"
-
-#include "machine/ComError.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

@@ -44,9 +44,10 @@ TEST(AWindow, GetsItsCreationAndDestructionMessagesAndKeepsItsProperties) {
     const WNDCLASSA c = recordingClass("Recorded");
     RegisterClassA(&c);
     gMessages.clear();
-    const HWND window =
-        CreateWindowExA(WS_EX_APPWINDOW, "Recorded", "Title", WS_VISIBLE, 1, 2, 0, 0, 0, 0, 0, nullptr);
-    EXPECT_EQ(gMessages, (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE, WM_SHOWWINDOW}));
+    const HWND window = CreateWindowExA(WS_EX_APPWINDOW, "Recorded", "Title", WS_VISIBLE, 1, 2, 0,
+                                        0, 0, 0, 0, nullptr);
+    EXPECT_EQ(gMessages,
+              (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE, WM_SHOWWINDOW}));
     EXPECT_EQ(GetWindowText(window), "Title");
     EXPECT_TRUE(SetPropA(window, "Name", 42));
     EXPECT_EQ(GetPropA(window, "NAME"), 42u);

@@ -1,10 +1,11 @@
 // The Qt Widgets backend under the offscreen platform.
 
+#include "ui/qt/QtToolkit.h"
+
 #include "testsupport/TestMachine.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
 #include "ui/Windows.h"
-#include "ui/qt/QtToolkit.h"
 #include "ui/qt/StartToolkit.h"
 
 #include <QApplication>
