@@ -2,11 +2,11 @@
 
 #include "ui/qt/QtToolkit.h"
 
+#include "QtTestApplication.h"
 #include "testsupport/TestMachine.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
 #include "ui/Windows.h"
-#include "ui/qt/StartToolkit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,18 +19,8 @@ using namespace win::ui;
 
 namespace {
 
-void application() {
-    static int argc = 1;
-    static char name[] = "ui_qt_tests";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("ZQ_UI", "qt");
-    static const bool started = StartToolkit(argc, argv, ToolkitUse::Windows);
-    ASSERT_TRUE(started);
-}
-
 struct AQtForm : ::testing::Test {
-    void SetUp() override { application(); }
+    void SetUp() override { zq::test::StartQtOffscreen(); }
     zq::test::TestMachine machine;
 };
 
