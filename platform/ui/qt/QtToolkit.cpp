@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 #include <map>
@@ -69,37 +70,42 @@ class InputForwarder : public QObject {
 public:
     // `clicks`: a press and release of the left button over the widget is a click.
     InputForwarder(Control& control, QObject* parent, bool clicks = false)
-        : QObject(parent), control_(control), clicks_(clicks) {}
+        : QObject(parent), control_(&control), clicks_(clicks) {}
+    // The control is gone: nothing more reaches it.
+    void detach() { control_ = nullptr; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
+        if (!control_)
+            return false;
+        Control& control = *control_;
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);
             const QPoint at = e->position().toPoint();
-            control_.pressMouse(buttonsOf(e->button()), shiftOf(e->modifiers()), at.x(), at.y());
+            control.pressMouse(buttonsOf(e->button()), shiftOf(e->modifiers()), at.x(), at.y());
             break;
         }
         case QEvent::MouseButtonRelease: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (clicks_ && e->button() == Qt::LeftButton &&
                 static_cast<QWidget*>(parent())->rect().contains(e->position().toPoint()))
-                control_.click();
+                control.click();
             break;
         }
         case QEvent::MouseButtonDblClick:
-            control_.doubleClick();
+            control.doubleClick();
             break;
         case QEvent::MouseMove: {
             auto* e = static_cast<QMouseEvent*>(event);
             const QPoint at = e->position().toPoint();
-            control_.moveMouse(buttonsOf(e->buttons()), shiftOf(e->modifiers()), at.x(), at.y());
+            control.moveMouse(buttonsOf(e->buttons()), shiftOf(e->modifiers()), at.x(), at.y());
             break;
         }
         case QEvent::KeyRelease: {
             auto* e = static_cast<QKeyEvent*>(event);
             if (!e->isAutoRepeat())
-                control_.releaseKey(keyCodeOf(e->key()), shiftOf(e->modifiers()));
+                control.releaseKey(keyCodeOf(e->key()), shiftOf(e->modifiers()));
             break;
         }
         default:
@@ -109,7 +115,7 @@ protected:
     }
 
 private:
-    Control& control_;
+    Control* control_;
     bool clicks_;
 };
 
@@ -134,7 +140,7 @@ protected:
 
 class FormWidget : public PaintedWidget {
 public:
-    explicit FormWidget(Form& form) : PaintedWidget(nullptr), form_(form) {
+    explicit FormWidget(Form& form) : PaintedWidget(nullptr), form_(&form) {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         setAttribute(Qt::WA_DeleteOnClose, false);
         setMouseTracking(false);
@@ -150,38 +156,49 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
+        if (!form_)
+            return;
         const QPoint at = e->position().toPoint();
-        form_.pressMouse(buttonsOf(e->button()), shiftOf(e->modifiers()), at.x(), at.y());
+        form_->pressMouse(buttonsOf(e->button()), shiftOf(e->modifiers()), at.x(), at.y());
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         if (moving_) {
             move(QCursor::pos() - offset_);
             return;
         }
+        if (!form_)
+            return;
         const QPoint at = e->position().toPoint();
-        form_.moveMouse(buttonsOf(e->buttons()), shiftOf(e->modifiers()), at.x(), at.y());
+        form_->moveMouse(buttonsOf(e->buttons()), shiftOf(e->modifiers()), at.x(), at.y());
     }
     void mouseReleaseEvent(QMouseEvent*) override { moving_ = false; }
-    void moveEvent(QMoveEvent*) override { form_.movedByUser(x(), y()); }
+    void moveEvent(QMoveEvent*) override {
+        if (form_)
+            form_->movedByUser(x(), y());
+    }
     void closeEvent(QCloseEvent* e) override {
-        // The form decides: its close check may refuse, and its unloading removes the window.
+        // The form decides, after this event: its close check may refuse, and its unloading
+        // removes the window.
         e->ignore();
-        if (!closing_)
-            form_.closeRequested();
+        QTimer::singleShot(0, this, [this] {
+            if (form_)
+                form_->closeRequested();
+        });
     }
 
 public:
-    bool closing_ = false;
+    // The form is gone: nothing more reaches it.
+    void detach() { form_ = nullptr; }
 
 private:
-    Form& form_;
+    Form* form_;
     bool moving_ = false;
     QPoint offset_;
 };
 
 class ListWidget : public QListWidget {
 public:
-    ListWidget(ListBox& list, QWidget* parent) : QListWidget(parent), list_(list) {
+    ListWidget(ListBox& list, QWidget* parent) : QListWidget(parent), list_(&list) {
         setSelectionMode(QAbstractItemView::SingleSelection);
         setAcceptDrops(true);
         viewport()->setAcceptDrops(true);
@@ -197,17 +214,21 @@ protected:
             if (url.isLocalFile())
                 files.push_back(url.toLocalFile().toStdString());
         e->acceptProposedAction();
-        list_.dropFiles(files);
+        if (list_)
+            list_->dropFiles(files);
     }
+
+public:
+    void detach() { list_ = nullptr; }
 
 private:
     template <class E> void acceptFiles(E* e) {
-        if (list_.acceptsFileDrops() && e->mimeData()->hasUrls())
+        if (list_ && list_->acceptsFileDrops() && e->mimeData()->hasUrls())
             e->acceptProposedAction();
         else
             e->ignore();
     }
-    ListBox& list_;
+    ListBox* list_;
 };
 
 class Peer : public ControlPeer {
@@ -216,9 +237,16 @@ public:
         showGeneric(Property::Geometry);
         showGeneric(Property::Enabled);
     }
+    // The widget goes once the event in hand is done: a click may close the window it is in.
     ~Peer() override {
-        if (widget_)
-            delete widget_.data();
+        for (const auto& forwarder : forwarders_)
+            if (forwarder)
+                forwarder->detach();
+        if (widget_) {
+            widget_->blockSignals(true);
+            widget_->hide();
+            widget_->deleteLater();
+        }
     }
     QWidget* widget() const { return widget_; }
 
@@ -239,8 +267,14 @@ public:
 
 protected:
     virtual void show(Property) {}
+    void forward(QWidget* target, bool clicks = false) {
+        auto* forwarder = new InputForwarder(control_, target, clicks);
+        target->installEventFilter(forwarder);
+        forwarders_.push_back(forwarder);
+    }
     Control& control_;
     QPointer<QWidget> widget_;
+    std::vector<QPointer<InputForwarder>> forwarders_;
 
 private:
     void showGeneric(Property property) {
@@ -268,7 +302,7 @@ public:
     }
     ~FormPeer() override {
         if (widget_)
-            formWidget()->closing_ = true;
+            formWidget()->detach();
     }
     FormWidget* formWidget() const { return static_cast<FormWidget*>(widget_.data()); }
 
@@ -302,7 +336,7 @@ class LabelPeer : public Peer {
 public:
     LabelPeer(Label& label, QWidget* parent)
         : Peer(label, new PaintedWidget(parent)), label_(label) {
-        widget_->installEventFilter(new InputForwarder(label, widget_, true));
+        forward(widget_, true);
     }
 
 protected:
@@ -324,7 +358,7 @@ private:
 class PicturePeer : public Peer {
 public:
     PicturePeer(Control& control, QWidget* parent) : Peer(control, new PaintedWidget(parent)) {
-        widget_->installEventFilter(new InputForwarder(control, widget_, true));
+        forward(widget_, true);
     }
 
 protected:
@@ -346,12 +380,16 @@ public:
     ListPeer(ListBox& list, QWidget* parent)
         : Peer(list, new ListWidget(list, parent)), list_(list) {
         auto* w = static_cast<ListWidget*>(widget_.data());
-        w->viewport()->installEventFilter(new InputForwarder(list, w));
-        w->installEventFilter(new InputForwarder(list, w));
+        forward(w->viewport());
+        forward(w);
         QObject::connect(w, &QListWidget::currentRowChanged, w, [this](int row) {
             if (!syncing_ && row != list_.ListIndex())
                 list_.selectEntry(row);
         });
+    }
+    ~ListPeer() override {
+        if (widget_)
+            static_cast<ListWidget*>(widget_.data())->detach();
     }
 
 protected:
@@ -381,7 +419,7 @@ public:
     ComboPeer(ComboBox& combo, QWidget* parent)
         : Peer(combo, new QComboBox(parent)), combo_(combo) {
         auto* w = static_cast<QComboBox*>(widget_.data());
-        w->installEventFilter(new InputForwarder(combo, w));
+        forward(w);
         QObject::connect(w, &QComboBox::activated, w, [this](int index) { combo_.choose(index); });
     }
 

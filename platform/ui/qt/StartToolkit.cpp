@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace win::ui {
@@ -42,8 +41,9 @@ bool StartToolkit(int& argc, char** argv, ToolkitUse use) {
         qputenv("QT_QPA_PLATFORM",
                 QByteArray(environment("WAYLAND_DISPLAY").empty() ? "xcb;offscreen"
                                                                   : "wayland;xcb;offscreen"));
-    static std::unique_ptr<QApplication> application;
-    application = std::make_unique<QApplication>(argc, argv);
+    // Kept to the end of the process: destroyed among the other statics at exit, it would
+    // outlive the objects its windows and timers refer to.
+    new QApplication(argc, argv);
     if (fallback)
         qunsetenv("QT_QPA_PLATFORM");
     if (fallback && QGuiApplication::platformName() == "offscreen")

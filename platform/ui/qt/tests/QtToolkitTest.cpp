@@ -85,6 +85,31 @@ TEST_F(AQtForm, HandsWhatTheUserDoesToItsControls) {
     form.list.RemoveItem(1);
     EXPECT_EQ(list->count(), 1);
 
+    // A click that closes the window it is in.
+    form.caption.onClick = [&] { form.Unload(); };
+    click(WidgetOf(form.caption), QPoint(10, 10));
+    EXPECT_FALSE(form.loaded());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(AQtForm, LeavesTheCloseOfTheWindowSystemToTheForm) {
+    Sample form;
+    int asked = 0;
+    form.onQueryUnload = [&](int& cancel, UnloadMode mode) {
+        EXPECT_EQ(mode, UnloadMode::ControlMenu);
+        cancel = ++asked == 1;
+    };
+    form.Show();
+    WidgetOf(form)->close();
+    EXPECT_TRUE(WidgetOf(form)->isVisible()) << "the form decides, after the event";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(form.loaded());
+    WidgetOf(form)->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.loaded());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     form.Unload();
 }
 
