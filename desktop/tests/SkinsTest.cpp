@@ -92,7 +92,7 @@ TEST_F(Skins, AppliesAValidFileWithItsPicturesAndNumbers) {
     EXPECT_EQ(loadedWith({"FormMain/ClassicCloseWidth=12.5", "FormMain/ClassicCloseHeight=13.5",
                           "FormMain/ClassicHelpWidth=11px", "Liste/ClassicListPosX=-5",
                           "FormMain/ClassicCloseVisible=no", "FormMain/ClassicHelpVisible=FALSE",
-                          "Options/-ClassicChkMailVisible"}),
+                          "Options/-ClassicChkMailVisible", "FormMain/ClassicTitleVisible=yes"}),
               "Test");
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(rect(w().LblClose), (std::vector<int>{402, 6, 12, 14}));
