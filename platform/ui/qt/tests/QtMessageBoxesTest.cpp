@@ -1,3 +1,4 @@
+#include "QtTestApplication.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
 
@@ -11,15 +12,6 @@
 using namespace win;
 
 namespace {
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "ui_qt_tests";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // Clicks the default button of the first message box that shows, and keeps what it saw;
 // after a bound it closes whatever modal window is open, so that a failing test cannot hang.
@@ -61,7 +53,7 @@ private:
 };
 
 TEST(QtMessageBoxes, ShowAModalBoxAnsweredByItsDefaultButton) {
-    application();
+    zq::test::StartQtOffscreen();
     zq::test::TestMachine machine;
     unsetenv("ZQ_UI");
     DefaultButtonClicker clicker;
@@ -75,7 +67,7 @@ TEST(QtMessageBoxes, ShowAModalBoxAnsweredByItsDefaultButton) {
 }
 
 TEST(QtMessageBoxes, GiveWayToTheLogWhenTheEnvironmentAsksForHeadless) {
-    application();
+    zq::test::StartQtOffscreen();
     zq::test::TestMachine machine;
     setenv("ZQ_UI", "headless", 1);
     EXPECT_EQ(MessageBox("Can't found the zqIniFile component", "Error", MB_OK | MB_ICONERROR),
