@@ -1,7 +1,7 @@
 #include "framework/WinApp.h"
 
 #include "system/CommandLine.h"
-#include "system/Processes.h"
+#include "system/HostProcess.h"
 #include "ui/MessageBox.h"
 
 namespace win {
@@ -10,8 +10,7 @@ CWinApp* theApp = nullptr;
 } // namespace
 
 std::string ExecutableTitle() {
-    std::string path = GetModuleFileName();
-    std::string name = path.substr(path.find_last_of("\\/") + 1);
+    std::string name = host::selfExecutable().filename().string();
     auto dot = name.rfind('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
