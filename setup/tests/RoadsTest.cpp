@@ -51,7 +51,8 @@ protected:
     }
     std::string driverKey() const {
         if (!nt())
-            return std::string(kPrint) + "\\Environments\\Windows 4.0\\Drivers\\ZINTOR Printer Driver";
+            return std::string(kPrint) +
+                   "\\Environments\\Windows 4.0\\Drivers\\ZINTOR Printer Driver";
         return std::string(kPrint) + "\\Environments\\Windows NT x86\\Drivers\\Version-" +
                (GetParam().levelSix ? "3" : "2") + "\\ZINTOR Printer Driver";
     }
@@ -93,10 +94,10 @@ TEST_P(InstallRoad, InstallsTheMonitorPortDriverPrinterAndTheirData) {
     for (const auto& name : {monitorDll, companion})
         EXPECT_EQ(content(systemDir() + name), payloadBytes(name)) << name;
     std::vector<std::string> driverFiles = {"gs.PPD", "fontsub.tbl"};
-    for (const char* name : nt() ? std::vector<const char*>{"Pscript.dll", "Zintorui.dll", "Pscript.hlp"}
-                                 : std::vector<const char*>{"vexdriver.SPD", "ICONLIB.DLL",
-                                                            "PSCRIPT.GID", "PSMON.DLL", "FONTS.MFM",
-                                                            "PSCRIPT.DRV", "PSCRIPT.INI"})
+    for (const char* name :
+         nt() ? std::vector<const char*>{"Pscript.dll", "Zintorui.dll", "Pscript.hlp"}
+              : std::vector<const char*>{"vexdriver.SPD", "ICONLIB.DLL", "PSCRIPT.GID", "PSMON.DLL",
+                                         "FONTS.MFM", "PSCRIPT.DRV", "PSCRIPT.INI"})
         driverFiles.push_back(name);
     for (const auto& name : driverFiles)
         EXPECT_EQ(content(driverDir() + name), payloadBytes(name)) << name;
@@ -156,7 +157,9 @@ TEST_P(InstallRoad, InstallsTheMonitorPortDriverPrinterAndTheirData) {
             EXPECT_EQ(value(data, "TTFontSubTableSize"),
                       Dword(static_cast<win::DWORD>(payloadBytes("fontsub.tbl").size())));
         }
-        const char* devMode = !nt() ? "dfdevmd.dat" : road.levelSix ? "dfdevmdnt5.dat" : "dfdevmdnt.dat";
+        const char* devMode = !nt()           ? "dfdevmd.dat"
+                              : road.levelSix ? "dfdevmdnt5.dat"
+                                              : "dfdevmdnt.dat";
         EXPECT_EQ(value(kPrinterKey, "Default DevMode"), Binary(payloadBytes(devMode)));
         EXPECT_TRUE(printsAPdf());
     }

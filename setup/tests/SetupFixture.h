@@ -18,7 +18,8 @@
 namespace setup::test {
 
 inline constexpr const char* kPrint = "SYSTEM\\CurrentControlSet\\Control\\Print";
-inline constexpr const char* kPrinterKey = "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\ZINTOR";
+inline constexpr const char* kPrinterKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\ZINTOR";
 inline constexpr const char* kMonitorKey =
     "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\ZINTOR Monitor";
 inline constexpr const char* kPortKey =
@@ -66,9 +67,9 @@ protected:
 
     std::string payload(const std::string& name) const; // a Windows path
     std::optional<std::string> content(const std::string& windowsPath) const;
-    std::string systemDir() const;  // with its trailing backslash
-    std::string driverDir() const;  // with its trailing backslash
-    bool printerInstalled() const;  // as the spooler lists its printers
+    std::string systemDir() const; // with its trailing backslash
+    std::string driverDir() const; // with its trailing backslash
+    bool printerInstalled() const; // as the spooler lists its printers
     // Prints a PostScript page to "ZINTOR"; true when the product made its PDF.
     bool printsAPdf(const std::string& document = "page");
     // What a reboot does to the machine: the spooler's process ends and lets go of its files.
