@@ -1,7 +1,8 @@
 // The uninstall road: one run on the NT family, two with a reboot between them on 9x.
 
-#include "SetupFixture.h"
 #include "Uninstall.h"
+
+#include "SetupFixture.h"
 #include "files/Files.h"
 #include "machine/MachineSettings.h"
 #include "system/Services.h"
@@ -49,8 +50,8 @@ protected:
 TEST_F(Uninstall, OnXpRemovesPrinterDriverMonitorAndEntryInOneRunAndLeavesTheFiles) {
     installOn(WindowsVersion::XP, "C:\\Apps\\");
     runSetup("uninstall");
-    EXPECT_EQ(boxTexts(),
-              (std::vector<std::string>{"Are your sure you want to uninstall zintor?", kNtClosing}));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Are your sure you want to uninstall zintor?",
+                                                    kNtClosing}));
     EXPECT_TRUE(logLines().empty());
     EXPECT_FALSE(printerInstalled());
     EXPECT_FALSE(keyExists(kPrinterKey));
@@ -80,8 +81,8 @@ TEST_F(Uninstall, OnWindows98TakesTwoRunsWithARebootBetween) {
     reboot();
     boxes_.clear();
     runSetup("uninstall");
-    EXPECT_EQ(boxTexts(),
-              (std::vector<std::string>{"Are your sure you want to uninstall zintor?", k9xClosing}));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Are your sure you want to uninstall zintor?",
+                                                    k9xClosing}));
     EXPECT_EQ(logLines(), (std::vector<std::string>{
                               "RegDeleteKey Windows 4.0 return: 2", "DeletePrinterDriver: 1797",
                               "DeleteMonitor: 3000", "RegDeleteKey Windows 4.0 return: 2"}));
@@ -104,7 +105,8 @@ TEST_F(Uninstall, WithoutThePrinterLogsOnlyWhatReallyFailed) {
     std::filesystem::create_directories(machine_.path() / "drive_d");
     layDownProduct("D:\\");
     UninstallPrinter(false);
-    EXPECT_EQ(logLines(), (std::vector<std::string>{"DeletePrinterDriver: 1797", "DeleteMonitor: 3000"}));
+    EXPECT_EQ(logLines(),
+              (std::vector<std::string>{"DeletePrinterDriver: 1797", "DeleteMonitor: 3000"}));
     // The closing text names c:\zintor, wherever the product is.
     EXPECT_EQ(boxTexts(), std::vector<std::string>{kNtClosing});
     EXPECT_TRUE(spoolerRunning());

@@ -62,11 +62,11 @@ TEST_F(Upgrade, Windows98WithAHeldDllOfTheSameSizeRegistersEverythingAgain) {
     runSetup();
     const auto lines = logLines();
     const std::vector<std::string> second(lines.begin() + 3, lines.end());
-    EXPECT_EQ(second, (std::vector<std::string>{
-                          "is_winnt = FALSE", "is_win4 = TRUE",
-                          "CopyFile OutFile.Open Failed: " + payload("vexmon95.dll"),
-                          "Printer Driver Directory: C:\\WINDOWS\\SYSTEM", "AddMonitor: 3006",
-                          "AddPrinter: 1802"}));
+    EXPECT_EQ(second,
+              (std::vector<std::string>{"is_winnt = FALSE", "is_win4 = TRUE",
+                                        "CopyFile OutFile.Open Failed: " + payload("vexmon95.dll"),
+                                        "Printer Driver Directory: C:\\WINDOWS\\SYSTEM",
+                                        "AddMonitor: 3006", "AddPrinter: 1802"}));
     EXPECT_TRUE(boxes_.shown().empty());
     EXPECT_TRUE(printsAPdf());
 }
@@ -78,10 +78,10 @@ TEST_F(Upgrade, XpRemovesTheOlderInstallationSilentlyAndInstallsOnceTheDllIsFree
     // The silent uninstall told the shell that its entry went; the install wrote it again.
     EXPECT_EQ(broadcasts(), std::vector<std::string>{"SHChangeNotify\t0x0000001A\t0x0000"});
     EXPECT_TRUE(keyExists(kEntryKey));
-    EXPECT_EQ(logLines(), (std::vector<std::string>{
-                              "is_winnt = TRUE", "is_win4 = TRUE",
-                              "Printer Driver Directory: " +
-                                  driverDir().substr(0, driverDir().size() - 1)}));
+    EXPECT_EQ(logLines(),
+              (std::vector<std::string>{"is_winnt = TRUE", "is_win4 = TRUE",
+                                        "Printer Driver Directory: " +
+                                            driverDir().substr(0, driverDir().size() - 1)}));
     EXPECT_EQ(content(systemDir() + "vexmon.dll"), newDll_);
     EXPECT_TRUE(printsAPdf());
 }
@@ -118,12 +118,14 @@ TEST_F(Upgrade, TheNtKeyCleanUpDeletesOnlyKeysWithoutSubkeys) {
                                "Old", "x");
     win::registry::writeString(
         win::HKEY_LOCAL_MACHINE,
-        std::string(kPrint) + "\\Environments\\Windows NT x86\\Drivers\\Version-2\\ZINTOR Printer Driver",
+        std::string(kPrint) +
+            "\\Environments\\Windows NT x86\\Drivers\\Version-2\\ZINTOR Printer Driver",
         "Old", "x");
     runSetup();
     EXPECT_FALSE(keyExists(printers + "\\ZINTOR,0"));
-    EXPECT_FALSE(keyExists(std::string(kPrint) +
-                           "\\Environments\\Windows NT x86\\Drivers\\Version-2\\ZINTOR Printer Driver"));
+    EXPECT_FALSE(
+        keyExists(std::string(kPrint) +
+                  "\\Environments\\Windows NT x86\\Drivers\\Version-2\\ZINTOR Printer Driver"));
     // Left by the plain deletion, so the printer cannot be added over it.
     EXPECT_TRUE(keyExists(printers + "\\ZINTOR\\PrinterDriverData"));
     EXPECT_EQ(logLines().back(), "AddPrinter: 1802");
