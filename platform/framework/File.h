@@ -3,7 +3,7 @@
 // The application framework's file object: a file opened by a Windows path with the open
 // flags of the framework, read and written as bytes, with failures thrown as CFileException.
 // Opened for writing, a file held in use (files/Files.h, FileHold) or read-only is refused;
-// opened for reading, it is not.
+// opened for reading, it is not. The share flags are taken but keep no other program out.
 
 #include "machine/WinTypes.h"
 

@@ -134,11 +134,12 @@ TEST_P(InstallRoad, InstallsTheMonitorPortDriverPrinterAndTheirData) {
         EXPECT_EQ(value(driverKey(), "Driver"),
                   Sz(!nt() ? "Pscript.drv"
                            : driverDir() + (road.levelSix ? "pscript5.dll" : "pscript.dll")));
-        if (!nt())
+        if (!nt()) {
             EXPECT_EQ(value(driverKey(), "Dependent Files")->bytes,
                       Block("msprint.cat\0LWNT_470.SPD\0PSCRIPT.DRV\0PSCRIPT.HLP\0PSCRIPT.INI\0"
                             "TESTPS.TXT\0APPLE380.SPD\0FONTS.MFM\0ICONLIB.DLL\0PSMON.DLL\0"
                             "VEXDRIVER.SPD\0"));
+        }
         if (road.levelSix) {
             EXPECT_EQ(value(driverKey(), "Dependent Files")->bytes,
                       Block("zintorps5.ppd\0zintor.INI\0zintorui5.DLL\0pscript.ntf\0"));
