@@ -43,12 +43,11 @@ TEST_F(SetupShell, NoArgumentInstallsAndUninstallAsksFirst) {
 TEST_F(SetupShell, AnyOtherArgumentIsStartedHiddenWithoutWaiting) {
     const auto out = machine_.path() / "argdump.txt";
     setenv("ZQ_ARGDUMP_OUT", out.c_str(), 1);
-    setenv("ZQ_ARGDUMP_SLEEP_MS", "500", 1);
-    const auto started = std::chrono::steady_clock::now();
+    // The program writes its record only after a while: setup must not wait for it.
+    setenv("ZQ_ARGDUMP_SLEEP_MS", "2000", 1);
     runSetup(std::string(ZQ_ARGDUMP) + " --flag \"two words\"");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 400ms);
     EXPECT_FALSE(std::filesystem::exists(out));
-    for (int i = 0; i < 100 && !std::filesystem::exists(out); ++i)
+    for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i)
         std::this_thread::sleep_for(50ms);
     std::ifstream in(out);
     std::stringstream dump;

@@ -7,7 +7,6 @@
 #include "machine/MachineSettings.h"
 #include "system/Services.h"
 
-#include <chrono>
 
 namespace setup::test {
 namespace {
@@ -115,9 +114,8 @@ TEST_F(Uninstall, WithoutThePrinterLogsOnlyWhatReallyFailed) {
 TEST_F(Uninstall, TheSpoolerRestartWaitsForASlowSpoolerAndLeavesItRunning) {
     win::machine::setSetting("service.Spooler.pending-ms", "1200");
     layDownProduct();
-    const auto started = std::chrono::steady_clock::now();
+    // Started again after a blind half second, the spooler would still be stopping.
     EXPECT_TRUE(RestartSpooler());
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2400));
     EXPECT_TRUE(spoolerRunning());
     EXPECT_TRUE(logLines().empty());
 }

@@ -29,7 +29,7 @@ TEST_F(SpoolerService, StoppingReleasesTheMonitorsAndStartingLoadsThemAgain) {
 }
 
 TEST_F(SpoolerService, StopAndStartTakeAMomentDuringWhichTheSpoolerDoesNotAnswer) {
-    win::machine::setSetting("service.Spooler.pending-ms", "400");
+    win::machine::setSetting("service.Spooler.pending-ms", "1500");
     win::SC_HANDLE manager = win::OpenSCManager(nullptr, nullptr, win::SC_MANAGER_ALL_ACCESS);
     win::SC_HANDLE service =
         win::OpenService(manager, "spooler", win::SERVICE_START | win::SERVICE_STOP);
