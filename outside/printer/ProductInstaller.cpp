@@ -39,7 +39,7 @@ void copyProgram(const fs::path& from, const std::string& toWindowsPath) {
                             fs::perms::others_read | fs::perms::others_exec);
 }
 
-void writeSettings(const ProductLayout& layout) {
+void writeSettings(const ProductLayout& layout, bool quietSetup) {
     win::IniDocument ini = win::IniDocument::parse("");
     const std::string section = kSettingsSection;
     ini.setValue(section, "Autolaunch", "0");
@@ -48,6 +48,8 @@ void writeSettings(const ProductLayout& layout) {
     ini.setValue(section, "ProcessPDF", "");
     ini.setValue(section, "Conversion Parameters", kDefaultConversionParameters);
     ini.setValue(section, "Output Folder", layout.defaultOutputFolder());
+    if (quietSetup)
+        ini.setValue(section, "Quiet", "1");
     writeFile(layout.settingsFile(), ini.text());
 }
 
@@ -69,10 +71,20 @@ std::string editorReadme(const std::string& version) {
 
 } // namespace
 
-ProductPrograms programsBesideThisExecutable() {
+namespace {
+fs::path folderOfThisExecutable() {
     std::error_code ec;
-    fs::path folder = fs::read_symlink("/proc/self/exe", ec).parent_path();
-    return {folder / "zq-portmon", folder / "endprocess", folder / "zq-gswin32c"};
+    return fs::read_symlink("/proc/self/exe", ec).parent_path();
+}
+} // namespace
+
+ProductPrograms programsBesideThisExecutable() {
+    fs::path folder = folderOfThisExecutable();
+    return {folder / "zq-portmon", folder / "endprocess", folder / "zq-gswin32c", {}};
+}
+
+fs::path setupBesideThisExecutable() {
+    return folderOfThisExecutable() / "setup";
 }
 
 std::string installProduct(const InstallOptions& options) {
@@ -87,8 +99,10 @@ std::string installProduct(const InstallOptions& options) {
     writeFile(layout.responseFile(), kResponseFile);
     copyProgram(options.programs.converterLauncher, layout.converter());
     copyProgram(options.programs.endProcess, layout.endProcessProgram());
+    if (!options.programs.setup.empty())
+        copyProgram(options.programs.setup, layout.setupProgram());
     fs::create_directories(hostOf(layout.defaultOutputFolder()));
-    writeSettings(layout);
+    writeSettings(layout, options.quietSetup);
 
     using namespace win;
     if (registry::writeString(HKEY_LOCAL_MACHINE, kProductKey, kProductPathValue, root) !=

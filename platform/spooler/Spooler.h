@@ -10,7 +10,8 @@
 //   ...\Environments\<environment>\Drivers\Version-<n>\<driver>         on the NT family
 //   ...\Environments\Windows 4.0\Drivers\<driver>                      on the 9x family
 // Only the local machine is served: a server name other than null or "" is unreachable
-// (RPC_S_SERVER_UNAVAILABLE), as is every call while the "Spooler" service is stopped.
+// (RPC_S_SERVER_UNAVAILABLE), as is every call while the "Spooler" service is not running
+// (stopped, or still starting or stopping).
 // Changes need administrative rights on the NT family (ERROR_ACCESS_DENIED without).
 // Failures return FALSE (or 0) and leave the error in win::GetLastError().
 //

@@ -41,6 +41,34 @@ std::optional<fs::path> serviceProgram(const std::string& name) {
     return std::nullopt;
 }
 
+constexpr long long kDefaultPendingMs = 300;
+
+// Wall-clock milliseconds: the request's time is read by other processes.
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+long long numberSetting(const std::string& key, long long fallback) {
+    const std::string text = machine::setting(key);
+    if (text.empty())
+        return fallback;
+    try {
+        return std::stoll(text);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+long long requestedAt(const std::string& name) {
+    return numberSetting("service." + name + ".requested", 0);
+}
+
+long long pendingMs(const std::string& name) {
+    return numberSetting("service." + name + ".pending-ms", kDefaultPendingMs);
+}
+
 template <typename Test> bool waitFor(Test test, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!test()) {
@@ -59,6 +87,20 @@ bool serviceRunning(const std::string& name) {
 
 void setServiceRunning(const std::string& name, bool running) {
     machine::setSetting("service." + name, running ? "running" : "stopped");
+}
+
+void requestServiceState(const std::string& name, bool running) {
+    machine::setSetting("service." + name + ".requested", std::to_string(nowMs()));
+    setServiceRunning(name, running);
+}
+
+ServiceState serviceState(const std::string& name) {
+    bool running = serviceRunning(name);
+    if (nowMs() < requestedAt(name) + pendingMs(name))
+        return running ? ServiceState::StartPending : ServiceState::StopPending;
+    if (!running && serviceProcessAlive(name))
+        return ServiceState::StopPending;
+    return running ? ServiceState::Running : ServiceState::Stopped;
 }
 
 fs::path serviceFolder() {

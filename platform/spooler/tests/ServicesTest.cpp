@@ -10,15 +10,7 @@ namespace {
 
 class SpoolerService : public SpoolerFixture {
 protected:
-    win::DWORD state() {
-        win::SC_HANDLE manager = win::OpenSCManager(nullptr, nullptr, win::SC_MANAGER_CONNECT);
-        win::SC_HANDLE service = win::OpenService(manager, "Spooler", win::SERVICE_QUERY_STATUS);
-        win::SERVICE_STATUS status;
-        EXPECT_TRUE(win::QueryServiceStatus(service, &status));
-        win::CloseServiceHandle(service);
-        win::CloseServiceHandle(manager);
-        return status.dwCurrentState;
-    }
+    win::DWORD state() { return spoolerState(); }
 };
 
 TEST_F(SpoolerService, StoppingReleasesTheMonitorsAndStartingLoadsThemAgain) {
@@ -36,18 +28,34 @@ TEST_F(SpoolerService, StoppingReleasesTheMonitorsAndStartingLoadsThemAgain) {
     EXPECT_TRUE(win::IsFileHeld(dll));
 }
 
-TEST_F(SpoolerService, RefusesToStopTwiceOrStartWhileRunning) {
+TEST_F(SpoolerService, StopAndStartTakeAMomentDuringWhichTheSpoolerDoesNotAnswer) {
+    win::machine::setSetting("service.Spooler.pending-ms", "1500");
     win::SC_HANDLE manager = win::OpenSCManager(nullptr, nullptr, win::SC_MANAGER_ALL_ACCESS);
     win::SC_HANDLE service =
         win::OpenService(manager, "spooler", win::SERVICE_START | win::SERVICE_STOP);
     ASSERT_NE(service, 0u);
     EXPECT_FALSE(win::StartService(service, 0, nullptr));
     EXPECT_EQ(win::GetLastError(), win::ERROR_SERVICE_ALREADY_RUNNING);
+
     win::SERVICE_STATUS status;
     EXPECT_TRUE(win::ControlService(service, win::SERVICE_CONTROL_STOP, &status));
+    EXPECT_EQ(status.dwCurrentState, win::SERVICE_STOP_PENDING);
+    EXPECT_FALSE(win::ControlService(service, win::SERVICE_CONTROL_STOP, &status));
+    EXPECT_EQ(win::GetLastError(), win::ERROR_SERVICE_CANNOT_ACCEPT_CTRL);
+    // Started again too early: a stopping service still counts as running.
+    EXPECT_FALSE(win::StartService(service, 0, nullptr));
+    EXPECT_EQ(win::GetLastError(), win::ERROR_SERVICE_ALREADY_RUNNING);
+    ASSERT_TRUE(waitForSpoolerState(win::SERVICE_STOPPED));
     EXPECT_FALSE(win::ControlService(service, win::SERVICE_CONTROL_STOP, &status));
     EXPECT_EQ(win::GetLastError(), win::ERROR_SERVICE_NOT_ACTIVE);
+
     EXPECT_TRUE(win::StartService(service, 0, nullptr));
+    EXPECT_EQ(state(), win::SERVICE_START_PENDING);
+    std::string folder;
+    EXPECT_FALSE(win::GetPrinterDriverDirectory(nullptr, nullptr, 1, &folder));
+    EXPECT_EQ(win::GetLastError(), win::RPC_S_SERVER_UNAVAILABLE);
+    ASSERT_TRUE(waitForSpoolerState(win::SERVICE_RUNNING));
+    EXPECT_TRUE(win::GetPrinterDriverDirectory(nullptr, nullptr, 1, &folder));
     win::CloseServiceHandle(service);
     win::CloseServiceHandle(manager);
 }
