@@ -94,8 +94,14 @@ std::string busNameOf(const LocalServerInfo& server) {
 }
 
 bool RegisterLocalServer(const LocalServerInfo& server, const fs::path& executable) {
+    const TypeLibraryInfo* library = server.typeLibrary ? &*server.typeLibrary : nullptr;
+    if (library && !detail::writeTypeLibraryRecords(*library, executable)) {
+        std::cerr << server.name << ": cannot record the type library " << library->name
+                  << " in the registry\n";
+        return false;
+    }
     for (const auto& info : server.classes) {
-        if (!detail::writeClassRecords(info, executable, busNameOf(server))) {
+        if (!detail::writeClassRecords(info, executable, busNameOf(server), library)) {
             std::cerr << server.name << ": cannot record the class " << info.progId
                       << " in the registry\n";
             return false;
@@ -111,6 +117,8 @@ bool RegisterLocalServer(const LocalServerInfo& server, const fs::path& executab
 bool UnregisterLocalServer(const LocalServerInfo& server) {
     for (const auto& info : server.classes)
         detail::removeClassRecords(info);
+    if (server.typeLibrary)
+        detail::removeTypeLibraryRecords(*server.typeLibrary);
     std::error_code error;
     fs::remove(serviceFile(server), error);
     return !error;

@@ -6,7 +6,8 @@
 //       return win::automation::RunLocalServer(argc, argv, {"ZintorLib", {converterClass()}});
 //   }
 //
-//   server --regserver     records every class in HKEY_CLASSES_ROOT (see CreateObject.h) and
+//   server --regserver     records every class and the type library in HKEY_CLASSES_ROOT
+//                          (see CreateObject.h) and
 //                          writes the D-Bus activation file org.zq.<name>.service into the
 //                          user's services folder ($XDG_DATA_HOME/dbus-1/services, else
 //                          ~/.local/share/dbus-1/services); exit code 0 on success
@@ -27,6 +28,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,8 @@ struct LocalServerInfo {
     std::string name; // "ZintorLib": D-Bus name org.zq.ZintorLib
     std::vector<ClassInfo> classes;
     std::chrono::milliseconds idleTimeout{30000};
+    // Registered with the classes when given (layout in CreateObject.h).
+    std::optional<TypeLibraryInfo> typeLibrary{};
 };
 
 // The server's well-known D-Bus name.
