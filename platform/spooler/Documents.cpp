@@ -102,6 +102,56 @@ BOOL AbortPrinter(HANDLE hPrinter) {
     return TRUE;
 }
 
+BOOL EnumJobs(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level,
+              std::vector<JOB_INFO_1>* jobs) {
+    const DWORD previous = GetLastError();
+    auto state = handleState(hPrinter);
+    if (!state)
+        return fail(ERROR_INVALID_HANDLE);
+    if (!reachable(nullptr))
+        return FALSE;
+    if (Level != 1)
+        return fail(ERROR_INVALID_LEVEL);
+    if (!jobs)
+        return fail(ERROR_INVALID_PARAMETER);
+    jobs->clear();
+    DWORD position = 0;
+    for (const auto& job : queuedJobs(spoolFolder())) {
+        if (!equalsIgnoringCase(job.printer, state->printer))
+            continue;
+        ++position;
+        if (position <= FirstJob || jobs->size() >= NoJobs)
+            continue;
+        JOB_INFO_1 info;
+        info.JobId = job.id;
+        info.pPrinterName = state->printer;
+        info.pDocument = job.document;
+        info.Position = position;
+        jobs->push_back(std::move(info));
+    }
+    return succeed(previous);
+}
+
+BOOL SetJob(HANDLE hPrinter, DWORD JobId, DWORD Level, const void*, DWORD Command) {
+    const DWORD previous = GetLastError();
+    auto state = handleState(hPrinter);
+    if (!state)
+        return fail(ERROR_INVALID_HANDLE);
+    if (!reachable(nullptr))
+        return FALSE;
+    if (Level != 0 || (Command != JOB_CONTROL_DELETE && Command != JOB_CONTROL_CANCEL))
+        return fail(ERROR_INVALID_PARAMETER);
+    bool known = false;
+    for (const auto& job : queuedJobs(spoolFolder()))
+        known = known || (job.id == JobId && equalsIgnoringCase(job.printer, state->printer));
+    if (!known)
+        return fail(ERROR_INVALID_PARAMETER);
+    // The spooler's process alone starts jobs: it takes the job out before it could start it,
+    // or stops it where it runs.
+    tellSpooler("delete\n" + std::to_string(JobId));
+    return succeed(previous);
+}
+
 namespace spooler {
 
 DWORD PrintJob(std::string_view printer, std::string_view documentName, std::string_view data) {

@@ -33,6 +33,7 @@ private:
         pid_t pid = -1;
         QueuedJob job;
         int input = -1;
+        bool deleted = false;
     };
 
     bool machineGone() const;
@@ -46,6 +47,8 @@ private:
     bool startJobs();
     bool start(const QueuedJob& job);
     void drop(const QueuedJob& job, const std::string& reason);
+    // Out of the queue, or stopped where it runs.
+    void deleteJob(DWORD id);
     bool hasWork() const;
 
     std::filesystem::path root_;
