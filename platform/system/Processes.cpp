@@ -6,6 +6,7 @@
 #include "system/CommandLine.h"
 #include "system/HostProcess.h"
 #include "system/RunDll.h"
+#include "system/Synchronization.h"
 
 #include <cerrno>
 #include <map>
@@ -199,6 +200,8 @@ UINT WinExec(std::string_view commandLine, UINT showCommand) {
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    if (mutex_detail::isMutex(handle))
+        return mutex_detail::wait(handle, milliseconds);
     auto entry = entryFor(handle);
     if (!entry) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -234,6 +237,8 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
+    if (mutex_detail::isMutex(handle))
+        return mutex_detail::close(handle);
     std::lock_guard lock(tableMutex);
     auto it = handles.find(handle);
     if (it == handles.end()) {
