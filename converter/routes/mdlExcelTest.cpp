@@ -60,10 +60,11 @@ bool IsSheetEmpty(const DispatchPtr& sheet) {
     return empty;
 }
 
-bool IsExcelFileEmpty(const std::string& path, DispatchPtr& excelApp) {
+bool IsExcelFileEmpty(const std::string& path, DispatchPtr& excelApp,
+                      std::chrono::milliseconds callBound) {
     bool empty = true;
     if (!excelApp) {
-        ignoringFailure([&] { excelApp = CreateObject("Excel.Application"); });
+        ignoringFailure([&] { excelApp = CreateObject("Excel.Application", callBound); });
     }
     ignoringFailure([&] { OpenWorkbook(excelApp, path); });
     std::int32_t count = 0;

@@ -4,13 +4,16 @@
 
 #include "automation/Dispatch.h"
 
+#include <chrono>
 #include <string>
 
 namespace zintor::mdlExcelTest {
 
 // True when no sheet is found not empty; a workbook that cannot be opened or read counts as
-// empty. Creates Excel into `excelApp` when it is empty. Never fails.
-bool IsExcelFileEmpty(const std::string& path, win::automation::DispatchPtr& excelApp);
+// empty. Creates Excel into `excelApp` when it is empty, with every call into it bounded by
+// `callBound`. Never fails.
+bool IsExcelFileEmpty(const std::string& path, win::automation::DispatchPtr& excelApp,
+                      std::chrono::milliseconds callBound);
 
 // Its used range is one cell holding nothing and it has no chart objects. A failure of the
 // used range or its cell is thrown to the caller.

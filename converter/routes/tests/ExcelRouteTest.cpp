@@ -1,6 +1,7 @@
 // The Excel route: a workbook printed sheet by sheet into one PDF, empty sheets skipped, an
 // empty workbook reported, and the emptiness tests themselves.
 
+#include "EndOfJobWait.h"
 #include "OfficeRoutes.h"
 #include "RouteFixture.h"
 #include "automation/CreateObject.h"
@@ -117,6 +118,20 @@ TEST_F(AnExcelRoute, PrintsASheetWhoseTestFailsAndThenStopsWithoutWaiting) {
     EXPECT_EQ(office.script.CountOf("Workbook.Close"), 2u);
 }
 
+TEST_F(AnExcelRoute, LeavesTheWorkbookAfterASheetWhoseJobDidNotEndInTime) {
+    office.AddWorkbook(kBook, FakeWorkbook{{withValue(), withValue(), withValue()}});
+    host.registry->SetValue(static_cast<win::LONG>(win::HKEY_CURRENT_USER), zintor::kServerKey, 1,
+                            "EndConvertTimeout", "0.2");
+    endProcess.SetCue(zq::fake::FakeEndProcess::Cue::Never);
+
+    EXPECT_FALSE(zintor::ConvertExcelFile(host, kBook));
+    // No second sheet goes out unawaited, and the job that hung is taken off the printer.
+    EXPECT_EQ(printed, std::vector<std::string>{"Sheet1"});
+    EXPECT_EQ(host.jobDeletions, 1);
+    EXPECT_EQ(host.errors.number(), zintor::kEndConvertTimeoutNumber);
+    EXPECT_EQ(office.script.CountOf("Workbook.Close"), 2u);
+}
+
 TEST_F(AnExcelRoute, StopsTheWorkbookWhenTheSettingsCannotBeSaved) {
     office.AddWorkbook(kBook, FakeWorkbook{{withValue(), withValue(), withValue()}});
     host.failSavesFrom = 1;
@@ -164,7 +179,9 @@ TEST_F(ASheetTest, FindsASheetEmptyOnlyWithOneBlankCellAndNoCharts) {
     for (const Case& c : cases) {
         office.AddWorkbook(kBook, FakeWorkbook{{c.sheet}});
         win::automation::DispatchPtr excel;
-        EXPECT_EQ(zintor::mdlExcelTest::IsExcelFileEmpty(kBook, excel), c.empty) << c.what;
+        EXPECT_EQ(zintor::mdlExcelTest::IsExcelFileEmpty(kBook, excel, std::chrono::seconds(150)),
+                  c.empty)
+            << c.what;
     }
 }
 
