@@ -2,6 +2,7 @@
 #include "files/HostPaths.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace win {
 namespace fs = std::filesystem;
@@ -46,8 +47,17 @@ bool matchesPattern(std::string_view pattern, std::string_view name, bool ignore
     return p == pattern.size();
 }
 
-bool wanted(DWORD entryBits, DWORD asked) {
-    return entryBits != INVALID_FILE_ATTRIBUTES && (entryBits & kOnlyWhenAsked & ~asked) == 0;
+// A Windows folder holds files and folders only: a FIFO, a device or a socket (also behind a
+// link) is no entry of it.
+bool isFileOrFolder(const fs::path& host) {
+    struct stat st {};
+    return stat(host.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
+bool wanted(const fs::path& host, DWORD asked) {
+    const DWORD bits = files::hostAttributes(host);
+    return bits != INVALID_FILE_ATTRIBUTES && (bits & kOnlyWhenAsked & ~asked) == 0 &&
+           isFileOrFolder(host);
 }
 
 std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool firstOnly) {
@@ -61,7 +71,7 @@ std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool
 
     if (!last.empty() && !hasWildcard(last)) {
         auto resolved = files::resolve(pattern);
-        if (resolved && wanted(files::hostAttributes(resolved->host), attributes))
+        if (resolved && wanted(resolved->host, attributes))
             found.push_back(resolved->host.filename().string());
         return found;
     }
@@ -79,7 +89,7 @@ std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool
             continue;
         if (!matchesPattern(last, name, resolved->caseInsensitive))
             continue;
-        if (!wanted(files::hostAttributes(resolved->host / entry->d_name), attributes))
+        if (!wanted(resolved->host / entry->d_name, attributes))
             continue;
         found.emplace_back(name);
         if (firstOnly)
