@@ -10,12 +10,17 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace win::automation {
 namespace {
@@ -85,6 +90,24 @@ void endForLostBus() {
         std::this_thread::sleep_for(std::chrono::seconds(3));
         std::_Exit(0);
     }).detach();
+}
+
+// SIGTERM reaches the event loop through this pipe.
+int terminationPipe[2] = {-1, -1};
+
+void onTermination(int) {
+    const char byte = 't';
+    [[maybe_unused]] auto written = write(terminationPipe[1], &byte, 1);
+}
+
+bool watchTermination() {
+    if (pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action {};
+    action.sa_handler = onTermination;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGTERM, &action, nullptr) == 0;
 }
 
 } // namespace
@@ -170,6 +193,27 @@ int RunLocalServer(int argc, char** argv, const LocalServerInfo& server) {
             endForLostBus();
     });
     busCheck.start(500);
+    // SIGTERM: the program winds down, then the server ends as after its last object.
+    std::optional<QSocketNotifier> termination;
+    QTimer doneCheck;
+    QObject::connect(&doneCheck, &QTimer::timeout, [&] {
+        if (!server.busy || !server.busy())
+            loop.quit();
+    });
+    if (watchTermination()) {
+        termination.emplace(terminationPipe[0], QSocketNotifier::Read);
+        QObject::connect(&*termination, &QSocketNotifier::activated, [&] {
+            char bytes[16];
+            while (read(terminationPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            if (doneCheck.isActive())
+                return;
+            dbus::refuseCreation();
+            if (server.stop)
+                server.stop();
+            doneCheck.start(50);
+        });
+    }
     loop.exec();
     detail::setObjectsGoneCallback(nullptr);
     if (!connection.isConnected())

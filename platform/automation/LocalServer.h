@@ -18,7 +18,8 @@
 // clients released them, or every client that held them left the bus (a crashed client
 // included). A server started but given no object ends after `idleTimeout`. Ending, it
 // refuses creations (CO_E_SERVER_STOPPING, on which CreateObject starts a new server) and
-// gives up its bus name before it exits. It also ends when its bus connection is lost.
+// gives up its bus name before it exits. It also ends when its bus connection is lost, and on
+// SIGTERM once the program is done (see LocalServerInfo::stop).
 //
 // The activated server uses the creating client's machine: the client passes its ZQ_MACHINE
 // (and XDG_DATA_HOME) to the bus's activation environment before it creates.
@@ -28,6 +29,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +42,11 @@ struct LocalServerInfo {
     std::chrono::milliseconds idleTimeout{30000};
     // Registered with the classes when given (layout in CreateObject.h).
     std::optional<TypeLibraryInfo> typeLibrary{};
+    // On SIGTERM the server refuses new objects and calls `stop`, which winds down what the
+    // program is doing as a user's request would; it ends once `busy` answers false (at once
+    // without it).
+    std::function<void()> stop{};
+    std::function<bool()> busy{};
 };
 
 // The server's well-known D-Bus name.
