@@ -39,6 +39,8 @@ private:
     cZintorConverter& c_;
     bool restoreEMail_ = false;
     bool restoreAutolaunch_ = false;
+    // Something of this batch went to the printer.
+    bool printedInBatch_ = false;
 };
 
 } // namespace zintor
