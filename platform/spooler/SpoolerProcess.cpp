@@ -264,8 +264,9 @@ bool SpoolerProcess::startJobs() {
 }
 
 bool SpoolerProcess::hasWork() const {
-    return !monitors_.empty() || !running_.empty() || !queuedJobs(spool_).empty() ||
-           !pendingRequests(spool_).empty();
+    // Loaded monitors keep it only while the program that started it runs.
+    return (!monitors_.empty() && host::serviceStarterAlive()) || !running_.empty() ||
+           !queuedJobs(spool_).empty() || !pendingRequests(spool_).empty();
 }
 
 int SpoolerProcess::run() {

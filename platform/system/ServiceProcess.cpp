@@ -5,7 +5,10 @@
 #include "system/HostProcess.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -39,6 +42,31 @@ std::optional<fs::path> serviceProgram(const std::string& name) {
     if (access(built.c_str(), X_OK) == 0)
         return built;
     return std::nullopt;
+}
+
+constexpr const char* kStarterVar = "ZQ_SERVICE_STARTER";
+
+// "<pid>:<start time>": the start time tells a process from a later one given the same id.
+std::string identityOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat))
+        return {};
+    const auto end = stat.rfind(')');
+    if (end == std::string::npos)
+        return {};
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    // Field 22 of the line is the start time; the text after the name starts at field 3.
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    if (!fields)
+        return {};
+    std::string state;
+    std::istringstream(stat.substr(end + 2)) >> state;
+    if (state == "Z")
+        return {};
+    return std::to_string(pid) + ":" + field;
 }
 
 template <typename Test> bool waitFor(Test test, int timeoutMs) {
@@ -87,9 +115,20 @@ bool ensureServiceProcess(const std::string& name) {
     SpawnRequest request;
     request.argv = {program->string()};
     request.env[machine::kMachineEnvVar] = machine::root().string();
+    request.env[kStarterVar] = identityOf(getpid());
     request.outputFile = machine::stateFile("processes.log");
     request.detached = true;
     return spawn(request) > 0;
+}
+
+bool serviceStarterAlive() {
+    const char* starter = std::getenv(kStarterVar);
+    if (!starter || !*starter)
+        return true;
+    const std::string identity = starter;
+    const auto colon = identity.find(':');
+    const long pid = std::strtol(identity.c_str(), nullptr, 10);
+    return colon != std::string::npos && pid > 0 && identityOf(static_cast<pid_t>(pid)) == identity;
 }
 
 bool waitServiceReady(const std::string& name, int timeoutMs) {
