@@ -200,7 +200,7 @@ int RunLocalServer(int argc, char** argv, const LocalServerInfo& server) {
         if (!server.busy || !server.busy())
             loop.quit();
     });
-    if (watchTermination()) {
+    if (server.stop && watchTermination()) {
         termination.emplace(terminationPipe[0], QSocketNotifier::Read);
         QObject::connect(&*termination, &QSocketNotifier::activated, [&] {
             char bytes[16];

@@ -42,9 +42,9 @@ struct LocalServerInfo {
     std::chrono::milliseconds idleTimeout{30000};
     // Registered with the classes when given (layout in CreateObject.h).
     std::optional<TypeLibraryInfo> typeLibrary{};
-    // On SIGTERM the server refuses new objects and calls `stop`, which winds down what the
-    // program is doing as a user's request would; it ends once `busy` answers false (at once
-    // without it).
+    // With `stop`, SIGTERM makes the server refuse new objects and call it, to wind down what
+    // the program is doing as a user's request would; the server ends once `busy` answers
+    // false (at once without it). Without `stop`, SIGTERM ends the process as it always does.
     std::function<void()> stop{};
     std::function<bool()> busy{};
 };
