@@ -10,6 +10,7 @@
 #include "RouteFailure.h"
 #include "ServerKeys.h"
 #include "ServerRouteHost.h"
+#include "TextCase.h"
 #include "automation/CreateObject.h"
 #include "cZintorConverter.h"
 #include "mdlConverter.h"
@@ -169,8 +170,10 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
     }
     events.BeginConvertion(src, c_.CombineMode_ ? firstDst : dst);
     // A name the product cannot be given, or none (it would keep an earlier job's "Output
-    // File" and write over that document's PDF): this document fails, the batch goes on.
-    const bool named = UsableOutputName(s);
+    // File" and write over that document's PDF), or the PDF of an earlier document of this
+    // batch: this document fails, the batch goes on.
+    const bool named =
+        UsableOutputName(s) && (c_.CombineMode_ || destinations_.insert(lowerCase(dst)).second);
     bool converted = false;
     if (named) {
         c_.registry_->SetValue(static_cast<win::LONG>(win::HKEY_CURRENT_USER), kServerKey, 1,

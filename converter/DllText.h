@@ -27,7 +27,7 @@ public:
     std::string ErrorUnknown2;
     std::string ErrorExcelFileEmpty;
     // A document whose PDF cannot be given the output name it gets (a destination without a
-    // file name, a name with a line break).
+    // file name, a name with a line break, the PDF of an earlier document of the batch).
     std::string ErrorOutputName1;
     std::string ErrorOutputName2;
 

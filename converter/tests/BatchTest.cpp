@@ -428,6 +428,13 @@ TEST_F(ABatch, FailsADocumentWhoseOutputNameCannotBeGivenAndGoesOn) {
          "C:\\out\\b.pdf"},
         // Every file of the merge would go under the first one's missing name.
         {"merge without a name", {{a, "C:\\out\\all"}, {b, ""}}, true, a, {}, ""},
+        // a.doc's PDF would be replaced by b's.
+        {"the PDF of an earlier document",
+         {{b, "C:\\out\\b.pdf"}, {a, "C:\\OUT\\B.pdf"}},
+         false,
+         a,
+         {"b"},
+         "C:\\out\\b.pdf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -449,11 +456,11 @@ TEST_F(ABatch, FailsADocumentWhoseOutputNameCannotBeGivenAndGoesOn) {
         }
         EXPECT_EQ(jobValues("Output File"), c.outputFiles);
         EXPECT_EQ(converter->ErrType(), zintor::InvalidFormat);
-        EXPECT_EQ(converter->ErrLibelle(),
-                  refused + (c.merged ? b : c.failed) + " a valid name : convertion stopped");
-        const std::string dst =
-            c.files[0].second.empty() ? "C:\\docs\\two\nlines.pdf" : c.files[0].second;
-        EXPECT_EQ(seen[3], end(c.failed, dst, false));
+        EXPECT_EQ(converter->ErrLibelle(), refused + (c.merged ? b : c.failed) +
+                                               " a usable name of its own : convertion stopped");
+        const auto& [src, given] = c.files[c.failed == c.files[0].first ? 0 : 1];
+        const std::string dst = given.empty() ? "C:\\docs\\two\nlines.pdf" : given;
+        EXPECT_NE(std::find(seen.begin(), seen.end(), end(src, dst, false)), seen.end());
         EXPECT_EQ(seen.back(), "BatchTerminated");
         EXPECT_EQ(settingsKey("Output File"), "earlier");
     }
