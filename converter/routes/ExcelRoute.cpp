@@ -31,7 +31,14 @@ bool ConvertExcelFile(RouteHost& host, const std::string& src) {
     if (!excel) {
         RunStep(pending, [&] { excel = CreateOfficeApplication(host, "Excel.Application"); });
     }
-    if (mdlExcelTest::IsExcelFileEmpty(src, excel, OfficeCallBound(host.Registry()))) {
+    PendingError hung;
+    const bool empty =
+        mdlExcelTest::IsExcelFileEmpty(src, excel, OfficeCallBound(host.Registry()), hung);
+    if (hung.IsPending()) {
+        ReportError(host, ExcelReport(host.Text(), src, hung));
+        return false;
+    }
+    if (empty) {
         ReportError(host, errors::ExcelFileEmpty(host.Text(), src));
         return false;
     }

@@ -94,6 +94,18 @@ TEST_F(AnExcelRoute, ReportsAnEmptyOrUnreadableWorkbookInEveryMode) {
     EXPECT_EQ(office.script.CountOf("Workbooks.Open"), 3u);
 }
 
+TEST_F(AnExcelRoute, TellsACallThatDidNotAnswerRatherThanAnEmptyWorkbook) {
+    office.AddWorkbook(kBook, FakeWorkbook{{withValue()}});
+    // Excel's process was ended when the emptiness test's Open did not answer.
+    office.script.FailOn("Workbooks.Open", win::automation::RPC_E_TIMEOUT,
+                         "The server did not answer within 150 seconds; its process was ended");
+    EXPECT_FALSE(zintor::ConvertExcelFile(host, kBook));
+    EXPECT_EQ(host.errors.type(), zintor::Unknown);
+    EXPECT_EQ(host.errors.text(), "Error n°-2147417825 : The server did not answer within 150 "
+                                  "seconds; its process was ended");
+    EXPECT_TRUE(printed.empty());
+}
+
 TEST_F(AnExcelRoute, CountsAWorkbookAsEmptyWhenExcelCannotStart) {
     office.FailCreation("Excel.Application", win::REGDB_E_CLASSNOTREG, "Class not registered");
     office.AddWorkbook(kBook, FakeWorkbook{{withValue()}});
@@ -179,8 +191,10 @@ TEST_F(ASheetTest, FindsASheetEmptyOnlyWithOneBlankCellAndNoCharts) {
     for (const Case& c : cases) {
         office.AddWorkbook(kBook, FakeWorkbook{{c.sheet}});
         win::automation::DispatchPtr excel;
-        EXPECT_EQ(zintor::mdlExcelTest::IsExcelFileEmpty(kBook, excel, std::chrono::seconds(150)),
-                  c.empty)
+        zintor::PendingError hung;
+        EXPECT_EQ(
+            zintor::mdlExcelTest::IsExcelFileEmpty(kBook, excel, std::chrono::seconds(150), hung),
+            c.empty)
             << c.what;
     }
 }
