@@ -1,14 +1,11 @@
 #include "InstalledPrinters.h"
 
-#ifdef ZQ_ROUTES_HAVE_SPOOLER
 #include "spooler/Spooler.h"
-#endif
 
 namespace zintor {
 
 std::vector<std::string> InstalledPrinterNames() {
     std::vector<std::string> names;
-#ifdef ZQ_ROUTES_HAVE_SPOOLER
     std::vector<win::PRINTER_INFO_2> printers;
     // A spooler that does not answer lists no printer.
     if (win::EnumPrinters(win::PRINTER_ENUM_LOCAL, nullptr, 4, &printers)) {
@@ -16,12 +13,10 @@ std::vector<std::string> InstalledPrinterNames() {
             names.push_back(printer.pPrinterName);
         }
     }
-#endif
     return names;
 }
 
 void DeletePrinterJobs(const std::string& printer) {
-#ifdef ZQ_ROUTES_HAVE_SPOOLER
     win::HANDLE handle = 0;
     if (!win::OpenPrinter(printer, &handle, nullptr)) {
         return;
@@ -33,9 +28,6 @@ void DeletePrinterJobs(const std::string& printer) {
         }
     }
     win::ClosePrinter(handle);
-#else
-    (void)printer;
-#endif
 }
 
 } // namespace zintor

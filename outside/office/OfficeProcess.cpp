@@ -26,9 +26,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kOfficeProgram = "/usr/lib/libreoffice/program/soffice.bin";
-constexpr const char* kFundamentalRc =
-    "vnd.sun.star.pathname:/usr/lib/libreoffice/program/fundamentalrc";
+// ZQ_LO_PROGRAM_DIR: the office's program folder the build found.
+constexpr const char* kOfficeProgram = ZQ_LO_PROGRAM_DIR "/soffice.bin";
+constexpr const char* kFundamentalRc = "vnd.sun.star.pathname:" ZQ_LO_PROGRAM_DIR "/fundamentalrc";
 // A fresh profile's first start may end with this code once the profile is made.
 constexpr int kProfileCreated = 81;
 constexpr auto kStartTimeout = 60s;

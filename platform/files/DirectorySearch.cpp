@@ -54,10 +54,19 @@ bool isFileOrFolder(const fs::path& host) {
     return stat(host.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
 }
 
-bool wanted(const fs::path& host, DWORD asked) {
-    const DWORD bits = files::hostAttributes(host);
-    return bits != INVALID_FILE_ATTRIBUTES && (bits & kOnlyWhenAsked & ~asked) == 0 &&
+bool wanted(const fs::path& host, DWORD entryBits, DWORD asked) {
+    return entryBits != INVALID_FILE_ATTRIBUTES && (entryBits & kOnlyWhenAsked & ~asked) == 0 &&
            isFileOrFolder(host);
+}
+
+// An entry the host cannot show (gone meanwhile, a broken link) is passed over; attributes
+// the platform's store cannot give end the search with nothing found and the last error
+// set, rather than a hidden file be taken for a normal one.
+bool storeFailed(DWORD entryBits) {
+    if (entryBits != INVALID_FILE_ATTRIBUTES)
+        return false;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_CORRUPT || error == ERROR_IO_DEVICE;
 }
 
 std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool firstOnly) {
@@ -71,7 +80,7 @@ std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool
 
     if (!last.empty() && !hasWildcard(last)) {
         auto resolved = files::resolve(pattern);
-        if (resolved && wanted(resolved->host, attributes))
+        if (resolved && wanted(resolved->host, files::hostAttributes(resolved->host), attributes))
             found.push_back(resolved->host.filename().string());
         return found;
     }
@@ -89,7 +98,13 @@ std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool
             continue;
         if (!matchesPattern(last, name, resolved->caseInsensitive))
             continue;
-        if (!wanted(resolved->host / entry->d_name, attributes))
+        const fs::path host = resolved->host / entry->d_name;
+        DWORD bits = files::hostAttributes(host);
+        if (storeFailed(bits)) {
+            found.clear();
+            break;
+        }
+        if (!wanted(host, bits, attributes))
             continue;
         found.emplace_back(name);
         if (firstOnly)

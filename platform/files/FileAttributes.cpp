@@ -17,9 +17,14 @@ constexpr DWORD kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 DWORD files::hostAttributes(const fs::path& host) {
     struct stat st;
-    if (stat(host.c_str(), &st) != 0)
+    if (stat(host.c_str(), &st) != 0) {
+        SetLastError(win32ErrorFor(errno, host));
         return INVALID_FILE_ATTRIBUTES;
-    DWORD bits = storedAttributes(host, st.st_ino);
+    }
+    auto stored = storedAttributes(host, st.st_ino);
+    if (!stored)
+        return INVALID_FILE_ATTRIBUTES;
+    DWORD bits = *stored;
     if (S_ISDIR(st.st_mode))
         bits |= FILE_ATTRIBUTE_DIRECTORY;
     else if ((st.st_mode & S_IWUSR) == 0)
@@ -36,10 +41,7 @@ DWORD GetFileAttributes(std::string_view path) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_FILE_ATTRIBUTES;
     }
-    DWORD bits = files::hostAttributes(resolved->host);
-    if (bits == INVALID_FILE_ATTRIBUTES)
-        SetLastError(files::win32ErrorFor(errno, resolved->host));
-    return bits;
+    return files::hostAttributes(resolved->host);
 }
 
 BOOL SetFileAttributes(std::string_view path, DWORD attributes) {
@@ -55,19 +57,20 @@ BOOL SetFileAttributes(std::string_view path, DWORD attributes) {
         return FALSE;
     }
     DWORD stored = attributes & kStoredFileBits;
-    if (S_ISDIR(st.st_mode)) {
+    const mode_t mode = st.st_mode & 07777;
+    mode_t wanted = mode;
+    if (S_ISDIR(st.st_mode))
         stored |= attributes & FILE_ATTRIBUTE_READONLY;
-    } else {
-        mode_t mode = st.st_mode & 07777;
-        mode_t wanted =
-            (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~kWriteBits) : (mode | S_IWUSR);
-        if (wanted != mode && chmod(host.c_str(), wanted) != 0) {
-            SetLastError(files::win32ErrorFor(errno, host));
-            return FALSE;
-        }
+    else
+        wanted = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~kWriteBits) : (mode | S_IWUSR);
+    if (wanted != mode && chmod(host.c_str(), wanted) != 0) {
+        SetLastError(files::win32ErrorFor(errno, host));
+        return FALSE;
     }
     if (!files::storeAttributes(host, st.st_ino, stored)) {
-        SetLastError(ERROR_ACCESS_DENIED);
+        // All of the change or none of it.
+        if (wanted != mode)
+            chmod(host.c_str(), mode);
         return FALSE;
     }
     return TRUE;

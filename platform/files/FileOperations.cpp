@@ -34,7 +34,10 @@ std::optional<fs::path> hostOrFail(std::string_view path) {
 DWORD refusalToChange(const fs::path& host, const struct stat& st) {
     if (S_ISDIR(st.st_mode))
         return ERROR_ACCESS_DENIED;
-    if (files::hostAttributes(host) & FILE_ATTRIBUTE_READONLY)
+    DWORD attributes = files::hostAttributes(host);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return GetLastError();
+    if (attributes & FILE_ATTRIBUTE_READONLY)
         return ERROR_ACCESS_DENIED;
     if (files::isHeld(host))
         return ERROR_SHARING_VIOLATION;
@@ -73,6 +76,10 @@ bool copyContent(int in, int out) {
 }
 
 BOOL copyHostFile(const fs::path& from, const struct stat& fromStat, const fs::path& to) {
+    // Windows copies the attributes with the content.
+    auto attributes = files::storedAttributes(from, fromStat.st_ino);
+    if (!attributes)
+        return FALSE;
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return failFromErrno(from);
@@ -94,13 +101,13 @@ BOOL copyHostFile(const fs::path& from, const struct stat& fromStat, const fs::p
         unlink(to.c_str());
         return fail(files::win32ErrorFor(error, to));
     }
-    // Windows copies the attributes with the content.
     chmod(to.c_str(), fromStat.st_mode & 07777);
     struct stat toStat;
-    if (stat(to.c_str(), &toStat) == 0)
-        files::storeAttributes(to, toStat.st_ino,
-                               files::storedAttributes(from, fromStat.st_ino) &
-                                   ~FILE_ATTRIBUTE_DIRECTORY);
+    if (stat(to.c_str(), &toStat) == 0 &&
+        !files::storeAttributes(to, toStat.st_ino, *attributes & ~FILE_ATTRIBUTE_DIRECTORY)) {
+        unlink(to.c_str());
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -157,16 +164,23 @@ BOOL MoveFile(std::string_view from, std::string_view to) {
     if (!S_ISDIR(fromStat.st_mode) && files::isHeld(*source))
         return fail(ERROR_SHARING_VIOLATION);
     if (rename(source->c_str(), target->c_str()) == 0) {
-        files::moveAttributes(*source, *target);
-        return TRUE;
+        if (files::moveAttributes(*source, *target))
+            return TRUE;
+        // Attributes that cannot follow the file: the move is undone.
+        DWORD error = GetLastError();
+        rename(target->c_str(), source->c_str());
+        return fail(error);
     }
     if (errno != EXDEV || S_ISDIR(fromStat.st_mode))
         return failFromErrno(*target);
     // Another host file system: copy, then remove the original.
     if (!copyHostFile(*source, fromStat, *target))
         return FALSE;
+    if (!files::forgetAttributes(*source)) {
+        unlink(target->c_str());
+        return FALSE;
+    }
     unlink(source->c_str());
-    files::forgetAttributes(*source);
     return TRUE;
 }
 
@@ -179,9 +193,15 @@ BOOL DeleteFile(std::string_view path) {
         return failFromErrno(*host);
     if (DWORD refusal = refusalToChange(*host, st))
         return fail(refusal);
-    if (unlink(host->c_str()) != 0)
-        return failFromErrno(*host);
-    files::forgetAttributes(*host);
+    // The attributes go first, so that a store that cannot be written leaves the file alone.
+    auto attributes = files::storedAttributes(*host, st.st_ino);
+    if (!attributes || !files::forgetAttributes(*host))
+        return FALSE;
+    if (unlink(host->c_str()) != 0) {
+        int error = errno;
+        files::storeAttributes(*host, st.st_ino, *attributes);
+        return fail(files::win32ErrorFor(error, *host));
+    }
     return TRUE;
 }
 

@@ -28,6 +28,10 @@ inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
+// The errors of the platform's attribute store (beside the host's own, which it keeps).
+inline constexpr DWORD ERROR_IO_DEVICE = 1117;
+inline constexpr DWORD ERROR_FILE_CORRUPT = 1392;
+
 // The host path a Windows path names; nothing for a drive that is not mapped, a network
 // path or a path holding a zero byte.
 std::optional<std::filesystem::path> HostPath(std::string_view windowsPath);
@@ -35,7 +39,9 @@ std::optional<std::filesystem::path> HostPath(std::string_view windowsPath);
 std::string WindowsPath(const std::filesystem::path& hostPath);
 
 // Attributes are kept by the platform beside the host's own: directory; read-only is a file
-// without the host's write bits; a name starting with "." is hidden as well.
+// without the host's write bits; a name starting with "." is hidden as well. A call that
+// cannot read or write the platform's attributes fails with ERROR_FILE_CORRUPT (its database
+// is damaged) or ERROR_IO_DEVICE, and so does every call below that needs them.
 DWORD GetFileAttributes(std::string_view path);
 BOOL SetFileAttributes(std::string_view path, DWORD attributes);
 

@@ -25,8 +25,9 @@ std::optional<ResolvedPath> resolve(std::string_view windowsPath);
 // file is ERROR_FILE_NOT_FOUND, a missing folder on the way ERROR_PATH_NOT_FOUND.
 DWORD win32ErrorFor(int error, const std::filesystem::path& host);
 
-// The Windows attributes of a host entry, INVALID_FILE_ATTRIBUTES (errno set) when it
-// cannot be had. A name starting with "." is hidden, a file without write bits read-only.
+// The Windows attributes of a host entry; INVALID_FILE_ATTRIBUTES with the last error set
+// when the entry or its stored attributes cannot be had. A name starting with "." is hidden,
+// a file without write bits read-only.
 DWORD hostAttributes(const std::filesystem::path& host);
 
 // Whether any process holds the file (FileHold) through an open descriptor of it.

@@ -109,6 +109,8 @@ BOOL WriteWholeFile(std::string_view path, std::string_view content) {
     DWORD keptAttributes = 0;
     if (exists) {
         DWORD attributes = files::hostAttributes(target);
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return FALSE;
         if (S_ISDIR(st.st_mode) || (attributes & FILE_ATTRIBUTE_READONLY)) {
             SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
@@ -117,7 +119,10 @@ BOOL WriteWholeFile(std::string_view path, std::string_view content) {
             SetLastError(ERROR_SHARING_VIOLATION);
             return FALSE;
         }
-        keptAttributes = files::storedAttributes(target, st.st_ino);
+        auto stored = files::storedAttributes(target, st.st_ino);
+        if (!stored)
+            return FALSE;
+        keptAttributes = *stored;
     }
 
     fs::path temp;
@@ -126,24 +131,31 @@ BOOL WriteWholeFile(std::string_view path, std::string_view content) {
         SetLastError(files::win32ErrorFor(errno, target));
         return FALSE;
     }
-    bool written =
-        (!exists || fchmod(fd, st.st_mode & 07777) == 0) && writeAll(fd, content) && fsync(fd) == 0;
+    struct stat tempStat {};
+    bool written = (!exists || fchmod(fd, st.st_mode & 07777) == 0) && writeAll(fd, content) &&
+                   fsync(fd) == 0 && fstat(fd, &tempStat) == 0;
     int error = errno;
     if (close(fd) != 0 && written) {
         written = false;
         error = errno;
     }
+    // The attributes go to the new content before it takes the name, so that a store that
+    // cannot be written leaves the file as it was.
+    if (written && keptAttributes &&
+        !files::storeAttributes(target, tempStat.st_ino, keptAttributes)) {
+        unlink(temp.c_str());
+        return FALSE;
+    }
     if (!written || rename(temp.c_str(), target.c_str()) != 0) {
         if (written)
             error = errno;
         unlink(temp.c_str());
+        if (written && keptAttributes)
+            files::storeAttributes(target, st.st_ino, keptAttributes);
         SetLastError(files::win32ErrorFor(error, target));
         return FALSE;
     }
     syncFolder(target.parent_path());
-    struct stat now;
-    if (keptAttributes && stat(target.c_str(), &now) == 0)
-        files::storeAttributes(target, now.st_ino, keptAttributes);
     return TRUE;
 }
 

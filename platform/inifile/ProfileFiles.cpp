@@ -1,7 +1,9 @@
 #include "inifile/ProfileFiles.h"
 
 #include "files/Files.h"
+#include "files/HostPaths.h"
 #include "inifile/IniDocument.h"
+#include "machine/FileUpdateLock.h"
 
 #include <cctype>
 #include <limits>
@@ -16,6 +18,17 @@ std::string profilePath(std::string_view fileName) {
     if (bare)
         return GetWindowsDirectory() + "\\" + std::string(fileName);
     return std::string(fileName);
+}
+
+// The lock of the file's read-modify-write. On a drive whose names ignore case, every
+// spelling of a file that is not there yet is the same file, so the lock ignores case too.
+std::optional<machine::FileUpdateLock> lockForUpdate(const std::string& path) {
+    auto resolved = files::resolve(path);
+    if (!resolved)
+        return std::nullopt;
+    const std::string host = resolved->host.string();
+    return std::make_optional<machine::FileUpdateLock>(resolved->caseInsensitive ? asciiLower(host)
+                                                                                 : host);
 }
 
 } // namespace
@@ -63,6 +76,16 @@ BOOL WritePrivateProfileString(std::optional<std::string_view> section,
         return FALSE;
     }
     std::string path = profilePath(fileName);
+    // Writers of other keys of the file wait meanwhile, so that none loses another's change.
+    auto lock = lockForUpdate(path);
+    if (!lock) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (!lock->held()) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
     auto content = ReadWholeFile(path);
     if (!content && GetLastError() != ERROR_FILE_NOT_FOUND)
         return FALSE;

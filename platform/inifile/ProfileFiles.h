@@ -3,8 +3,10 @@
 // The Win32 profile-file functions, in the syntax of IniDocument.h (a value is everything
 // after the first "=", blanks included). A file name without a folder lives in the Windows
 // folder of the machine. Writes reach the file at once, written beside it and renamed over;
-// a file held in use (FileHold) is still read but not written (ERROR_SHARING_VIOLATION). A
-// call with no section, no key and no value flushes the cache for that file and returns TRUE.
+// writes of several processes to one file wait for each other, so none is lost (one that
+// waits more than ten seconds fails with ERROR_SHARING_VIOLATION). A file held in use
+// (FileHold) is still read but not written (ERROR_SHARING_VIOLATION). A call with no
+// section, no key and no value flushes the cache for that file and returns TRUE.
 
 #include "machine/WinTypes.h"
 

@@ -1,5 +1,6 @@
 #include "machine/MachineSettings.h"
 
+#include "machine/FileUpdateLock.h"
 #include "machine/Machine.h"
 
 #include <array>
@@ -26,17 +27,24 @@ std::map<std::string, std::string> readAll() {
     return values;
 }
 
-// Written beside and renamed over, so a reader never sees half a file.
-void writeAll(const std::map<std::string, std::string>& values) {
-    auto target = stateFile("machine.ini");
+// Written beside and renamed over, so a reader never sees half a file. The caller holds the
+// file's update lock, which also keeps the temporary name to one writer.
+bool writeAll(const std::filesystem::path& target,
+              const std::map<std::string, std::string>& values) {
     auto temp = target;
     temp += ".tmp" + std::to_string(getpid());
+    bool written = false;
     {
         std::ofstream out(temp, std::ios::trunc);
         for (const auto& [key, value] : values)
             out << key << '=' << value << '\n';
+        out.close();
+        written = !out.fail();
     }
-    std::rename(temp.c_str(), target.c_str());
+    if (written && std::rename(temp.c_str(), target.c_str()) == 0)
+        return true;
+    std::remove(temp.c_str());
+    return false;
 }
 
 } // namespace
@@ -47,10 +55,14 @@ std::string setting(const std::string& key) {
     return it == values.end() ? std::string() : it->second;
 }
 
-void setSetting(const std::string& key, const std::string& value) {
+bool setSetting(const std::string& key, const std::string& value) {
+    const auto file = stateFile("machine.ini");
+    FileUpdateLock lock(file);
+    if (!lock.held())
+        return false;
     auto values = readAll();
     values[key] = value;
-    writeAll(values);
+    return writeAll(file, values);
 }
 
 WindowsVersion windowsVersion() {

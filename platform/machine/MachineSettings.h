@@ -18,8 +18,10 @@ bool isNtFamily();
 bool isAdministrator();
 void setAdministrator(bool administrator);
 
-// Any other setting of the machine, "" when unset.
+// Any other setting of the machine, "" when unset. Setting one is safe from several
+// processes at once (FileUpdateLock); false, changing nothing, when the file could not be
+// written or another writer held it past the lock's bound.
 std::string setting(const std::string& key);
-void setSetting(const std::string& key, const std::string& value);
+bool setSetting(const std::string& key, const std::string& value);
 
 } // namespace win::machine

@@ -3,9 +3,10 @@
 // One hive in one SQLite database: keys (a tree, names case-insensitive with their case kept)
 // and their values. Every write is one IMMEDIATE transaction, so it is atomic and serialised
 // with the writes of other processes; the database runs in WAL mode, so readers never wait
-// for a writer. Failures throw HiveError.
+// for a writer (sqlite/Database.h). Failures throw HiveError.
 
 #include "machine/WinTypes.h"
+#include "sqlite/Database.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace win::registry_detail {
+
+// A hive operation that failed: the Win32 error it maps to and a text that says why.
+using HiveError = sqlite::DatabaseError;
 
 using KeyId = std::int64_t;
 
@@ -32,11 +33,10 @@ struct StoredValue {
 class Hive {
 public:
     explicit Hive(const std::filesystem::path& file);
-    ~Hive();
-    Hive(const Hive&) = delete;
-    Hive& operator=(const Hive&) = delete;
 
-    const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& file() const { return db_.file(); }
+    // See sqlite::Database::stale().
+    bool stale() const { return db_.stale(); }
 
     bool keyExists(KeyId key);
     // The key below `base` along `names`; nothing when one of them is missing. Throws
@@ -57,19 +57,9 @@ public:
     std::optional<StoredValue> valueAt(KeyId key, DWORD index);
 
 private:
-    class Statement;
-    class WriteTransaction;
-
-    sqlite3_stmt* prepared(const char* sql);
-    void exec(const char* sql);
-    void enterWalMode();
-    void openSchema();
-    [[noreturn]] void fail(const char* what, int rc);
     void requireKey(KeyId key);
 
-    std::filesystem::path file_;
-    sqlite3* db_ = nullptr;
-    std::vector<std::pair<const char*, sqlite3_stmt*>> statements_;
+    sqlite::Database db_;
 };
 
 } // namespace win::registry_detail

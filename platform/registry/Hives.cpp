@@ -4,8 +4,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace win::registry_detail {
 namespace {
@@ -15,20 +13,7 @@ constexpr std::size_t kMaxOpenHives = 8;
 
 struct OpenHive {
     std::unique_ptr<Hive> hive;
-    dev_t device = 0;
-    ino_t inode = 0;
-    pid_t owner = 0;
     std::uint64_t lastUse = 0;
-
-    OpenHive() = default;
-    OpenHive(OpenHive&&) = default;
-    OpenHive& operator=(OpenHive&&) = default;
-    // A connection inherited through fork belongs to the parent: closing it here could
-    // disturb the parent's use of the hive, so it is left alone.
-    ~OpenHive() {
-        if (hive && owner != getpid())
-            (void)hive.release();
-    }
 };
 
 // Never destroyed: a process that exits leaves its hives as a killed one would, which they
@@ -57,26 +42,16 @@ Hive& hiveAt(const std::filesystem::path& file) {
     static std::uint64_t clock = 0;
     auto& hives = openHives();
     const std::string name = file.string();
-    struct stat now {};
-    const bool present = ::stat(name.c_str(), &now) == 0;
 
     auto it = hives.find(name);
-    if (it != hives.end() && (it->second.owner != getpid() || !present ||
-                              now.st_ino != it->second.inode || now.st_dev != it->second.device)) {
+    if (it != hives.end() && it->second.hive->stale()) {
         hives.erase(it);
         it = hives.end();
     }
     if (it == hives.end()) {
         if (hives.size() >= kMaxOpenHives)
             closeLeastRecentlyUsed(hives);
-        OpenHive opened;
-        opened.hive = std::make_unique<Hive>(file);
-        opened.owner = getpid();
-        if (::stat(name.c_str(), &now) == 0) {
-            opened.device = now.st_dev;
-            opened.inode = now.st_ino;
-        }
-        it = hives.emplace(name, std::move(opened)).first;
+        it = hives.emplace(name, OpenHive{std::make_unique<Hive>(file), 0}).first;
     }
     it->second.lastUse = ++clock;
     return *it->second.hive;

@@ -1,7 +1,6 @@
 #include "machine/Machine.h"
 #include "machine/MachineSettings.h"
 #include "registry/Hive.h"
-#include "registry/HiveError.h"
 #include "registry/Hives.h"
 #include "registry/KeyNames.h"
 #include "registry/Registry.h"

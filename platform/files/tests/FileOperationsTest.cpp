@@ -1,4 +1,5 @@
 #include "files/Files.h"
+#include "machine/Machine.h"
 #include "machine/MachineSettings.h"
 #include "testsupport/TestMachine.h"
 
@@ -61,13 +62,22 @@ TEST_F(FileOperations, KeepAttributesWithTheFile) {
     EXPECT_EQ(GetFileAttributes("C:\\archive\\renamed.txt"), FILE_ATTRIBUTE_HIDDEN);
 }
 
+struct FailingCall {
+    const char* what;
+    std::function<BOOL()> call;
+    DWORD error;
+};
+
+void expectFailures(const std::vector<FailingCall>& cases) {
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(c.call(), FALSE) << c.what;
+        EXPECT_EQ(GetLastError(), c.error) << c.what;
+    }
+}
+
 TEST_F(FileOperations, FailWithTheWin32Error) {
-    struct Case {
-        const char* what;
-        std::function<BOOL()> call;
-        DWORD error;
-    };
-    const std::vector<Case> cases = {
+    expectFailures({
         {"copy of a missing file",
          [] { return CopyFile("C:\\data\\none.txt", "C:\\data\\x.txt", FALSE); },
          ERROR_FILE_NOT_FOUND},
@@ -98,15 +108,43 @@ TEST_F(FileOperations, FailWithTheWin32Error) {
         {"folder that exists", [] { return CreateDirectory("C:\\DATA"); }, ERROR_ALREADY_EXISTS},
         {"folder in a missing folder", [] { return CreateDirectory("C:\\none\\sub"); },
          ERROR_PATH_NOT_FOUND},
-    };
-    for (const auto& c : cases) {
-        SetLastError(0);
-        EXPECT_EQ(c.call(), FALSE) << c.what;
-        EXPECT_EQ(GetLastError(), c.error) << c.what;
-    }
+    });
     EXPECT_EQ(read("Data/a.txt"), "alpha");
     EXPECT_EQ(read("Data/b.txt"), "beta");
     EXPECT_EQ(read("Data/locked.txt"), "locked");
+}
+
+// A damaged attribute database fails every call that needs the attributes and changes
+// nothing, rather than take a hidden file for a normal one.
+TEST_F(FileOperations, FailAndChangeNothingWhenTheAttributeStoreIsDamaged) {
+    ASSERT_TRUE(SetFileAttributes("C:\\data\\a.txt", FILE_ATTRIBUTE_HIDDEN));
+    const fs::path store = machine::stateFile("file-attributes.db");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(store.string() + suffix);
+    const std::string garbage(4096, 'x');
+    std::ofstream(store, std::ios::binary) << garbage;
+
+    expectFailures({
+        {"attributes",
+         [] { return GetFileAttributes("C:\\data\\a.txt") != INVALID_FILE_ATTRIBUTES; },
+         ERROR_FILE_CORRUPT},
+        {"set attributes",
+         [] { return SetFileAttributes("C:\\data\\b.txt", FILE_ATTRIBUTE_HIDDEN); },
+         ERROR_FILE_CORRUPT},
+        {"search", [] { return !Dir("C:\\data\\*.txt", FILE_ATTRIBUTE_HIDDEN).empty(); },
+         ERROR_FILE_CORRUPT},
+        {"copy", [] { return CopyFile("C:\\data\\a.txt", "C:\\data\\copy.txt", TRUE); },
+         ERROR_FILE_CORRUPT},
+        {"move", [] { return MoveFile("C:\\data\\a.txt", "C:\\data\\moved.txt"); },
+         ERROR_FILE_CORRUPT},
+        {"delete", [] { return DeleteFile("C:\\data\\a.txt"); }, ERROR_FILE_CORRUPT},
+        {"rewrite", [] { return WriteWholeFile("C:\\data\\a.txt", "new"); }, ERROR_FILE_CORRUPT},
+    });
+    EXPECT_EQ(read("Data/a.txt"), "alpha");
+    EXPECT_FALSE(fs::exists(c("Data/copy.txt")));
+    EXPECT_FALSE(fs::exists(c("Data/moved.txt")));
+    std::ifstream left(store, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(left), {}), garbage);
 }
 
 TEST_F(FileOperations, OpenForWritingRefusesAReadOnlyFileAndCreatesWithTheCaseGiven) {

@@ -2,6 +2,7 @@
 
 #include "files/Files.h"
 #include "inifile/zqIniFile.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TestMachine.h"
 
 #include <fstream>
@@ -89,6 +90,23 @@ TEST_F(ProfileFiles, RefuseToWriteAHeldFileOrBadNames) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(WritePrivateProfileString("Parameters", "Quiet", "0\n[Evil]", kIni));
     EXPECT_EQ(GetPrivateProfileString("Parameters", "Quiet", "0", kIni), "1");
+}
+
+// Two processes that each write keys of their own to one file at the same time lose none.
+TEST_F(ProfileFiles, KeepEveryKeyOfProcessesWritingAtOnce) {
+    auto section = [](int writer) { return "Writer" + std::to_string(writer); };
+    EXPECT_EQ(zq::test::lostConcurrentWrites(
+                  2, 200,
+                  [&](int writer, int i) {
+                      return WritePrivateProfileString(section(writer), "k" + std::to_string(i),
+                                                       std::to_string(i), kIni) == TRUE;
+                  },
+                  [&](int writer, int i) {
+                      return GetPrivateProfileString(section(writer), "k" + std::to_string(i), "",
+                                                     kIni) == std::to_string(i);
+                  }),
+              0);
+    EXPECT_EQ(GetPrivateProfileString("Parameters", "Quiet", "", kIni), "1");
 }
 
 } // namespace

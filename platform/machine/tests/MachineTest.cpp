@@ -24,6 +24,7 @@ TEST(AMachine, IsGoneWithItsTest) {
 }
 
 #include "machine/MachineSettings.h"
+#include "testsupport/ChildProcess.h"
 
 TEST(AMachine, PlaysXpWithRightsUntilToldOtherwise) {
     zq::test::TestMachine machine;
@@ -36,4 +37,19 @@ TEST(AMachine, PlaysXpWithRightsUntilToldOtherwise) {
     EXPECT_EQ(win::machine::windowsVersion(), WindowsVersion::Win98);
     EXPECT_FALSE(win::machine::isNtFamily());
     EXPECT_FALSE(win::machine::isAdministrator());
+}
+
+// Two processes that each write settings of their own at the same time lose none.
+TEST(AMachine, KeepsEverySettingOfProcessesWritingAtOnce) {
+    zq::test::TestMachine machine;
+    auto key = [](int writer, int i) { return std::to_string(writer) + "." + std::to_string(i); };
+    EXPECT_EQ(zq::test::lostConcurrentWrites(
+                  2, 200,
+                  [&](int writer, int i) {
+                      return win::machine::setSetting(key(writer, i), std::to_string(i));
+                  },
+                  [&](int writer, int i) {
+                      return win::machine::setting(key(writer, i)) == std::to_string(i);
+                  }),
+              0);
 }

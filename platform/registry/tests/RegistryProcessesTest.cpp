@@ -1,4 +1,4 @@
-#include "ChildProcess.h"
+#include "testsupport/ChildProcess.h"
 #include "machine/Machine.h"
 #include "registry/Registry.h"
 #include "registry/zqRegistry.h"
