@@ -3,12 +3,14 @@
 #include "BatchProgress.h"
 #include "Extensions.h"
 #include "FileChecks.h"
+#include "OfficeApplications.h"
 #include "OfficeRoutes.h"
 #include "PathNames.h"
 #include "PrinterSettingsFile.h"
 #include "RouteFailure.h"
 #include "ServerKeys.h"
 #include "ServerRouteHost.h"
+#include "TextCase.h"
 #include "automation/CreateObject.h"
 #include "cZintorConverter.h"
 #include "mdlConverter.h"
@@ -34,6 +36,15 @@ template <class Step> void cleanUp(std::exception_ptr& failure, Step&& step) {
     }
 }
 
+// The product reads the names from its settings file, one line each; an empty "Output File"
+// is not written at all.
+bool UsableOutputName(const PrinterSettings& s) {
+    auto oneLine = [](const std::string& text) {
+        return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+    };
+    return !s.OutputFile.empty() && oneLine(s.OutputFile) && oneLine(s.OutputFolder);
+}
+
 bool inList(const std::string& extension, void (*addExtensions)(ExtensionList&)) {
     ExtensionList list;
     addExtensions(list);
@@ -47,9 +58,11 @@ void BatchEngine::Run() {
     PrinterSettingsFile& settingsFile = *c_.settingsFile_;
     std::exception_ptr failure;
     {
-        mdlConverter::RunningBatch running;
+        mdlConverter::RunningBatch running([this] { c_.Cancel(); });
         events.BatchStarted();
         try {
+            // Never back up what a batch that died left in the file.
+            settingsFile.RestoreAbandonedBatch();
             settingsFile.BackupPrinterSettings();
             c_.errors_.Clear();
             if (CheckList()) {
@@ -156,10 +169,25 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
         firstDst = dst;
     }
     events.BeginConvertion(src, c_.CombineMode_ ? firstDst : dst);
-    c_.registry_->SetValue(static_cast<win::LONG>(win::HKEY_CURRENT_USER), kServerKey, 1,
-                           "EndProcessFile", s.OutputFile);
-    c_.settingsFile_->SavePrinterSettings();
-    const bool converted = RunRoute(src);
+    // A name the product cannot be given, or none (it would keep an earlier job's "Output
+    // File" and write over that document's PDF), or the PDF of an earlier document of this
+    // batch: this document fails, the batch goes on.
+    const bool named =
+        UsableOutputName(s) && (c_.CombineMode_ || destinations_.insert(lowerCase(dst)).second);
+    bool converted = false;
+    if (named) {
+        c_.registry_->SetValue(static_cast<win::LONG>(win::HKEY_CURRENT_USER), kServerKey, 1,
+                               "EndProcessFile", s.OutputFile);
+        // Until this batch has printed something, no job may be appended to a PDF of
+        // another batch.
+        const bool combine = s.CombineDocuments;
+        s.CombineDocuments = combine && printedInBatch_;
+        c_.settingsFile_->SavePrinterSettings();
+        s.CombineDocuments = combine;
+        converted = RunRoute(src);
+    } else {
+        Refuse(errors::OutputNameInvalid(c_.text_, src));
+    }
     events.OnProgress(ProgressPercent(i, c_.FileList_.Count()));
 
     if (!converted) {
@@ -177,12 +205,14 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
         } else {
             s.CombineDocuments = true;
         }
-    } else {
+    } else if (named) {
         const bool found = FileExists(dst);
         if (!found) {
             c_.errors_.Record(errors::PdfFileNotFound(c_.text_, src));
         }
         events.EndConvertion(src, dst, found);
+        events.FileConverted(src, dst);
+    } else {
         events.FileConverted(src, dst);
     }
     return true;
@@ -201,6 +231,10 @@ bool BatchEngine::RunRoute(const std::string& src) {
     if (inList(extension, AddPowerpointConvertibleExtensions)) {
         converted = ConvertPowerpointFile(host, src);
     }
+    printedInBatch_ = printedInBatch_ || host.Printed();
+    // An application whose process a bound ended (or that died) is of no use to the next
+    // document: that one creates it again.
+    DropEndedApplications(host);
     return converted;
 }
 

@@ -5,6 +5,7 @@
 // what is put back at the end however the batch ends.
 
 #include <exception>
+#include <set>
 #include <string>
 
 namespace zintor {
@@ -39,6 +40,10 @@ private:
     cZintorConverter& c_;
     bool restoreEMail_ = false;
     bool restoreAutolaunch_ = false;
+    // Something of this batch went to the printer.
+    bool printedInBatch_ = false;
+    // The PDFs this batch made or makes, lower-cased, one document each (not merged).
+    std::set<std::string> destinations_;
 };
 
 } // namespace zintor

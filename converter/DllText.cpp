@@ -22,6 +22,8 @@ void loadEnglish(DllText& t) {
     t.ErrorUnknown1 = "Error n°";
     t.ErrorUnknown2 = " : ";
     t.ErrorExcelFileEmpty = "Excel file empty : ";
+    t.ErrorOutputName1 = "Can't give the PDF file of ";
+    t.ErrorOutputName2 = " a usable name of its own : convertion stopped";
 }
 
 void loadFrench(DllText& t) {
@@ -42,6 +44,9 @@ void loadFrench(DllText& t) {
     t.ErrorUnknown1 = "Erreur n°";
     t.ErrorUnknown2 = " : ";
     t.ErrorExcelFileEmpty = "Fichier excel vide : ";
+    t.ErrorOutputName1 = "Le fichier PDF de ";
+    t.ErrorOutputName2 = " ne peut pas recevoir un nom utilisable qui lui soit propre : "
+                         "conversion annulé";
 }
 
 } // namespace

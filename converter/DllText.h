@@ -26,6 +26,10 @@ public:
     std::string ErrorUnknown1;
     std::string ErrorUnknown2;
     std::string ErrorExcelFileEmpty;
+    // A document whose PDF cannot be given the output name it gets (a destination without a
+    // file name, a name with a line break, the PDF of an earlier document of the batch).
+    std::string ErrorOutputName1;
+    std::string ErrorOutputName2;
 
     // Names are compared exactly: "french", "français" and "francais" load French, "english"
     // English; any other name loads English and reads back as "english". Always returns "".

@@ -73,6 +73,11 @@ ErrorReport ExcelFileEmpty(const DllText& t, const std::string& path) {
                        t.ErrorExcelFileEmpty + " " + path, true, 0};
 }
 
+ErrorReport OutputNameInvalid(const DllText& t, const std::string& src) {
+    return whenAsked(zintor::InvalidFormat, 0, t.ErrorOutputName1 + src + t.ErrorOutputName2,
+                     win::MB_ICONEXCLAMATION);
+}
+
 } // namespace errors
 
 } // namespace zintor

@@ -62,6 +62,8 @@ ErrorReport FileNotFound(const DllText& t, const std::string& path, std::int32_t
 ErrorReport Unknown(const DllText& t, std::int32_t number, const std::string& description);
 ErrorReport PdfFileNotFound(const DllText& t, const std::string& src);
 ErrorReport ExcelFileEmpty(const DllText& t, const std::string& path);
+// The document's output name cannot be used: InvalidFormat, as for an entry the batch refuses.
+ErrorReport OutputNameInvalid(const DllText& t, const std::string& src);
 
 // The text of the Word route's box when Word cannot start; it fills no field.
 std::string UnknownText(const DllText& t, std::int32_t number, const std::string& description);

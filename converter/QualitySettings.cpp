@@ -18,15 +18,22 @@ void QualitySettings::SetQuality(std::int16_t quality) {
     }
 }
 
-std::int16_t QualitySettings::Quality() {
+std::int16_t QualitySettings::PeekQuality() const {
     const auto value = params_.Quality();
     for (std::size_t i = 0; i < kLevels.size(); ++i) {
         if (value == kLevels[i]) {
             return static_cast<std::int16_t>(i + 1);
         }
     }
-    SetCompression(0);
     return 0;
+}
+
+std::int16_t QualitySettings::Quality() {
+    const std::int16_t quality = PeekQuality();
+    if (quality == 0) {
+        SetCompression(0);
+    }
+    return quality;
 }
 
 void QualitySettings::SetCompression(std::int16_t compression) {

@@ -20,6 +20,8 @@ public:
     void SetQuality(std::int16_t quality);
     // 0 for a value outside the four levels, which is first reset to "/default".
     std::int16_t Quality();
+    // What Quality reads, without the reset.
+    std::int16_t PeekQuality() const;
     void SetCompression(std::int16_t compression);
     std::int16_t Compression() const;
 

@@ -1,5 +1,6 @@
 #include "ServerRouteHost.h"
 
+#include "InstalledPrinters.h"
 #include "PrinterSettingsFile.h"
 #include "cZintorConverter.h"
 
@@ -35,6 +36,10 @@ win::automation::DispatchPtr& ServerRouteHost::ExcelApp() {
 
 win::automation::DispatchPtr& ServerRouteHost::PowerpointApp() {
     return c_.PowerpointApp_;
+}
+
+void ServerRouteHost::DeletePrinterJobs() {
+    zintor::DeletePrinterJobs(kPrinterName);
 }
 
 } // namespace zintor

@@ -24,6 +24,8 @@ public:
     win::automation::DispatchPtr& ExcelApp() override;
     win::automation::DispatchPtr& PowerpointApp() override;
 
+    void DeletePrinterJobs() override;
+
 private:
     cZintorConverter& c_;
 };

@@ -3,6 +3,7 @@
 #include "BatchEngine.h"
 #include "Extensions.h"
 #include "FileChecks.h"
+#include "PathArguments.h"
 #include "PrinterSettingsFile.h"
 #include "ServerKeys.h"
 #include "TextCase.h"
@@ -50,6 +51,11 @@ cZintorConverter::cZintorConverter()
     registry_->OpenKey(static_cast<win::LONG>(win::HKEY_CURRENT_USER), kServerKey, 1);
     settingsFile_ = std::make_unique<PrinterSettingsFile>(*registry_, settings_);
     settingsFile_->ComputeFullInstalled();
+    // A server that died in a batch left the settings file as that batch had it: the user's
+    // settings come back before anything reads or backs them up.
+    if (!mdlConverter::IsRunning()) {
+        settingsFile_->RestoreAbandonedBatch();
+    }
     settingsFile_->LoadPrinterSettings();
     filePause_ = [] { std::this_thread::sleep_for(kFilePause); };
     LockHeld_ = false;
@@ -69,6 +75,8 @@ void cZintorConverter::BindMembers() {
     onGet("FixedDir", [this] { return FixedDir(); });
     onPut("Quality", [this](std::int16_t v) { SetQuality(v); });
     onGet("Quality", [this] { return Quality(); });
+    // A look at every property at once leaves an unknown quality as it is.
+    onPeek("Quality", [this] { return quality_.PeekQuality(); });
     onPut("Compression", [this](std::int16_t v) { SetCompression(v); });
     onGet("Compression", [this] { return Compression(); });
     onPut("HaltOnError", [this](Variant v) { SetHaltOnError(v.rawBool()); });
@@ -113,6 +121,11 @@ void cZintorConverter::BindMembers() {
     onMethod("Start", [this] { Start(); });
 }
 
+void cZintorConverter::SetFixedDir(const std::string& value) {
+    CheckPathProperty("FixedDir", value);
+    settings_.FixedDir = value;
+}
+
 void cZintorConverter::SetLanguage(const std::string& value) {
     text_.LoadLanguage(lowerCase(value));
 }
@@ -144,6 +157,8 @@ bool cZintorConverter::IsValidFile(const std::string& src) const {
 }
 
 void cZintorConverter::AddFile(const std::string& src, const std::string& dst) {
+    CheckPathLength("src", src);
+    CheckPathLength("dst", dst);
     FileList_.Add(src, dst);
 }
 
@@ -173,6 +188,8 @@ void cZintorConverter::StartBatch() {
 
 bool cZintorConverter::ConvertFile(const std::string& src, const std::string& dst, bool) {
     mdlConverter::CheckIdle();
+    CheckPathLength("src", src);
+    CheckPathLength("dst", dst);
     ClearListOfFile();
     AddFile(src, dst);
     CombineMode_ = false;
@@ -183,9 +200,16 @@ bool cZintorConverter::ConvertFile(const std::string& src, const std::string& ds
 bool cZintorConverter::ConvertListOfFile(const ItemSource& src, const std::string& dst, bool) {
     mdlConverter::CheckIdle();
     FileList::CheckFits(src.count); // the list is emptied first
-    ClearListOfFile();
+    CheckPathLength("dst", dst);
+    // Every item is read and checked before the list changes.
+    std::vector<std::string> sources;
     for (std::size_t k = 1; k <= src.count; ++k) {
-        AddFile(src.item(k), k == 1 ? dst : std::string());
+        sources.push_back(src.item(k));
+        CheckPathLength("src", sources.back());
+    }
+    ClearListOfFile();
+    for (std::size_t k = 1; k <= sources.size(); ++k) {
+        AddFile(sources[k - 1], k == 1 ? dst : std::string());
     }
     CombineMode_ = true;
     ScheduleStart();
@@ -195,7 +219,9 @@ bool cZintorConverter::ConvertListOfFile(const ItemSource& src, const std::strin
 void cZintorConverter::ScheduleStart() {
     // The slot holds a counted reference and calls Start by name, as any client would.
     win::automation::DispatchPtr self = shared_from_this();
-    mdlConverter::ScheduleStart([self] { win::automation::Call(self, "Start"); });
+    auto* converter = this; // alive as long as the slot holds `self`
+    mdlConverter::ScheduleStart([self] { win::automation::Call(self, "Start"); },
+                                [converter] { converter->Cancel(); });
 }
 
 void cZintorConverter::Start() {

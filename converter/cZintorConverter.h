@@ -55,7 +55,8 @@ public:
     std::int16_t EMail() const { return settings_.EMail; }
     void SetEMail(std::int16_t value) { settings_.EMail = value; }
     const std::string& FixedDir() const { return settings_.FixedDir; }
-    void SetFixedDir(const std::string& value) { settings_.FixedDir = value; }
+    // Throws kErrPathTooLong or kErrPathLineBreak for a value the settings file cannot hold.
+    void SetFixedDir(const std::string& value);
     std::int16_t Quality() { return quality_.Quality(); }
     void SetQuality(std::int16_t value) { quality_.SetQuality(value); }
     std::int16_t Compression() const { return quality_.Compression(); }
@@ -85,6 +86,7 @@ public:
 
     bool IsValidFile(const std::string& src) const;
     void ClearListOfFile() { FileList_.Clear(); }
+    // Throws kErrPathTooLong for a path beyond 32767 characters.
     void AddFile(const std::string& src, const std::string& dst = "");
     // dst left out: every source gets an empty destination; given with another count than
     // src: nothing is added.

@@ -21,4 +21,14 @@ inline constexpr win::HRESULT kErrListTooLong = static_cast<win::HRESULT>(0x8004
 inline constexpr const char* kErrListTooLongText =
     "The file list cannot hold more than 32767 files";
 
+// A path beyond 32767 characters; the description starts with the argument's or property's
+// name.
+inline constexpr win::HRESULT kErrPathTooLong = static_cast<win::HRESULT>(0x80040A03u);
+inline constexpr const char* kErrPathTooLongText = "a path cannot be longer than 32767 characters";
+
+// A path property written with a line break (CR or LF); the description starts with the
+// property's name.
+inline constexpr win::HRESULT kErrPathLineBreak = static_cast<win::HRESULT>(0x80040A04u);
+inline constexpr const char* kErrPathLineBreakText = "a path cannot hold a line break";
+
 } // namespace zintor

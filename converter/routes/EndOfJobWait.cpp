@@ -54,6 +54,7 @@ void WaitEndConvert(RouteHost& host, PendingError& pending) {
         win::WaitMessage(kIdleWait);
         if (std::chrono::steady_clock::now() >= deadline) {
             pending.Record(kEndConvertTimeoutNumber, kEndConvertTimeoutText);
+            host.DeletePrinterJobs();
             break;
         }
     }

@@ -1,4 +1,5 @@
 #include "EndOfJobWait.h"
+#include "OfficeApplications.h"
 #include "OfficeRoutes.h"
 #include "RouteHost.h"
 #include "ServerKeys.h"
@@ -28,9 +29,16 @@ bool ConvertExcelFile(RouteHost& host, const std::string& src) {
     DispatchPtr& excel = host.ExcelApp();
     PrinterSettings& settings = host.Settings();
     if (!excel) {
-        RunStep(pending, [&] { excel = CreateObject("Excel.Application"); });
+        RunStep(pending, [&] { excel = CreateOfficeApplication(host, "Excel.Application"); });
     }
-    if (mdlExcelTest::IsExcelFileEmpty(src, excel)) {
+    PendingError hung;
+    const bool empty =
+        mdlExcelTest::IsExcelFileEmpty(src, excel, OfficeCallBound(host.Registry()), hung);
+    if (hung.IsPending()) {
+        ReportError(host, ExcelReport(host.Text(), src, hung));
+        return false;
+    }
+    if (empty) {
         ReportError(host, errors::ExcelFileEmpty(host.Text(), src));
         return false;
     }
@@ -59,11 +67,17 @@ bool ConvertExcelFile(RouteHost& host, const std::string& src) {
             Call(sheet, "PrintOut",
                  {Named("ActivePrinter", "ZINTOR"), Named("printtofile", false),
                   Named("collate", false)});
+            host.NotePrinted();
         });
         if (pending.IsPending()) {
             break;
         }
         RunStep(pending, [&] { WaitEndConvert(host, pending); });
+        // A sheet whose job did not end (the wait passed its bound or failed): the next
+        // sheet would go out unawaited and end up under another document's name.
+        if (pending.IsPending()) {
+            break;
+        }
         // Every later sheet is appended to the PDF of this one.
         settings.CombineDocuments = true;
         bool saved = false;

@@ -16,4 +16,18 @@ std::vector<std::string> InstalledPrinterNames() {
     return names;
 }
 
+void DeletePrinterJobs(const std::string& printer) {
+    win::HANDLE handle = 0;
+    if (!win::OpenPrinter(printer, &handle, nullptr)) {
+        return;
+    }
+    std::vector<win::JOB_INFO_1> jobs;
+    if (win::EnumJobs(handle, 0, 0xFFFFFFFFu, 1, &jobs)) {
+        for (const auto& job : jobs) {
+            win::SetJob(handle, job.JobId, 0, nullptr, win::JOB_CONTROL_DELETE);
+        }
+    }
+    win::ClosePrinter(handle);
+}
+
 } // namespace zintor

@@ -1,4 +1,5 @@
 #include "EndOfJobWait.h"
+#include "OfficeApplications.h"
 #include "OfficeRoutes.h"
 #include "RouteHost.h"
 #include "automation/CreateObject.h"
@@ -31,7 +32,8 @@ bool ConvertPowerpointFile(RouteHost& host, const std::string& src) {
     PendingError pending;
     DispatchPtr& powerpoint = host.PowerpointApp();
     if (!powerpoint) {
-        RunStep(pending, [&] { powerpoint = CreateObject("Powerpoint.Application"); });
+        RunStep(pending,
+                [&] { powerpoint = CreateOfficeApplication(host, "Powerpoint.Application"); });
     }
     DispatchPtr presentation;
     RunStep(pending, [&] {
@@ -42,7 +44,10 @@ bool ConvertPowerpointFile(RouteHost& host, const std::string& src) {
     });
     RunStep(pending, [&] { Put(PrintOptions(presentation), "ActivePrinter", "ZINTOR"); });
     RunStep(pending, [&] { Put(PrintOptions(presentation), "PrintInBackground", false); });
-    RunStep(pending, [&] { Call(presentation, "PrintOut"); });
+    RunStep(pending, [&] {
+        Call(presentation, "PrintOut");
+        host.NotePrinted();
+    });
     if (!pending.IsPending()) {
         RunStep(pending, [&] { WaitEndConvert(host, pending); });
     }

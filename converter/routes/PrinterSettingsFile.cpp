@@ -3,9 +3,12 @@
 #include "FileChecks.h"
 #include "PathNames.h"
 #include "ServerKeys.h"
+#include "SettingsText.h"
 #include "inifile/zqIniFile.h"
 #include "machine/ComError.h"
 #include "registry/zqRegistry.h"
+#include "system/Processes.h"
+#include "system/Mutex.h"
 #include "ui/MessageBox.h"
 
 #include <algorithm>
@@ -86,15 +89,32 @@ void PrinterSettingsFile::LoadPrinterSettings() {
     settings_.Autolaunch = flagText(ini->ReadKey("Autolaunch", section)) ? kAutomationTrue : 0;
     settings_.EMail = flagText(ini->ReadKey("Email", section)) ? kAutomationTrue : 0;
     settings_.CombineDocuments = flagText(ini->ReadKey("Combine Documents", section));
-    settings_.ProcessPDF = ini->ReadKey("ProcessPDF", section);
+    asRead_.clear();
+    auto text = [&](const char* key) {
+        const std::string bytes = ini->ReadKey(key, section);
+        std::string value = SettingsTextOf(bytes);
+        if (value != bytes) {
+            asRead_[key] = {value, bytes};
+        }
+        return value;
+    };
+    settings_.ProcessPDF = text("ProcessPDF");
     if (ini->ReadKey("Conversion Parameters", section).empty()) {
         settings_.Parameters.SetDatas(kDefaultConversionParameters);
     } else {
-        settings_.Parameters.SetDatas(ini->ReadKey("Conversion Parameters", section));
+        settings_.Parameters.SetDatas(text("Conversion Parameters"));
     }
-    settings_.FixedDir = ini->ReadKey("Fixed Dir", section);
-    settings_.OutputFile = ini->ReadKey("Output File", section);
-    settings_.OutputFolder = ini->ReadKey("Output Folder", section);
+    settings_.FixedDir = text("Fixed Dir");
+    settings_.OutputFile = text("Output File");
+    settings_.OutputFolder = text("Output Folder");
+}
+
+void PrinterSettingsFile::WriteText(win::zqIniFile& ini, const char* key,
+                                    const std::string& value) const {
+    // A value the server read in the code page and has not changed goes back as it was.
+    const auto read = asRead_.find(key);
+    const bool unchanged = read != asRead_.end() && read->second.first == value;
+    ini.WriteKey(key, kSettingsSection, unchanged ? read->second.second : value);
 }
 
 bool PrinterSettingsFile::SavePrinterSettings() {
@@ -110,17 +130,17 @@ bool PrinterSettingsFile::SavePrinterSettings() {
     ini->WriteKey("Autolaunch", section, flagValue(settings_.Autolaunch == kAutomationTrue));
     ini->WriteKey("Email", section, flagValue(settings_.EMail == kAutomationTrue));
     ini->WriteKey("Combine Documents", section, flagValue(settings_.CombineDocuments));
-    ini->WriteKey("ProcessPDF", section, settings_.ProcessPDF);
-    ini->WriteKey("Conversion Parameters", section, settings_.Parameters.Datas());
+    WriteText(*ini, "ProcessPDF", settings_.ProcessPDF);
+    WriteText(*ini, "Conversion Parameters", settings_.Parameters.Datas());
     // An empty field leaves the key as the file has it.
     if (!settings_.FixedDir.empty()) {
-        ini->WriteKey("Fixed Dir", section, settings_.FixedDir);
+        WriteText(*ini, "Fixed Dir", settings_.FixedDir);
     }
     if (!settings_.OutputFile.empty()) {
-        ini->WriteKey("Output File", section, settings_.OutputFile);
+        WriteText(*ini, "Output File", settings_.OutputFile);
     }
     if (!settings_.OutputFolder.empty()) {
-        ini->WriteKey("Output Folder", section, settings_.OutputFolder);
+        WriteText(*ini, "Output Folder", settings_.OutputFolder);
     }
     return ini->SaveFile(settings_.SettingsPath) == 0;
 }
@@ -153,8 +173,55 @@ void PrinterSettingsFile::RestorePrinterSettings() {
     }
 }
 
+PrinterSettingsFile::~PrinterSettingsFile() {
+    ReleaseBatchMutex();
+}
+
 void PrinterSettingsFile::SetLock(bool value) {
+    if (value && !batchMutex_) {
+        batchMutex_ = win::CreateMutexA(nullptr, win::FALSE, kBatchMutexName);
+        // Another server's batch owns it (two batches at once, outside the contract): this
+        // one goes on without it.
+        if (batchMutex_ && win::WaitForSingleObject(batchMutex_, 0) == win::WAIT_TIMEOUT) {
+            win::CloseHandle(batchMutex_);
+            batchMutex_ = 0;
+        }
+    }
     registry_.WriteValue("Lock", value ? "TRUE" : "FALSE", "");
+    if (!value) {
+        ReleaseBatchMutex();
+    }
+}
+
+void PrinterSettingsFile::ReleaseBatchMutex() {
+    if (batchMutex_) {
+        win::ReleaseMutex(batchMutex_);
+        win::CloseHandle(batchMutex_);
+        batchMutex_ = 0;
+    }
+}
+
+void PrinterSettingsFile::RestoreAbandonedBatch() {
+    if (settings_.SettingsPath.empty() || registry_.ReadValue("Lock", "") != "TRUE") {
+        return;
+    }
+    const win::HANDLE mutex = win::CreateMutexA(nullptr, win::FALSE, kBatchMutexName);
+    if (!mutex) {
+        return;
+    }
+    if (win::WaitForSingleObject(mutex, 0) == win::WAIT_TIMEOUT) {
+        win::CloseHandle(mutex); // a live batch of another server
+        return;
+    }
+    if (FileExists(BackupPath())) {
+        auto ini = win::zqIniFile::create();
+        if (ini->LoadFile(BackupPath()) == 0) {
+            ini->SaveFile(settings_.SettingsPath);
+        }
+    }
+    registry_.WriteValue("Lock", "FALSE", "");
+    win::ReleaseMutex(mutex);
+    win::CloseHandle(mutex);
 }
 
 } // namespace zintor

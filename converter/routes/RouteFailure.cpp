@@ -12,7 +12,23 @@ std::int32_t ErrorNumberOf(win::HRESULT code) {
     return code;
 }
 
+namespace {
+
+// An application that did not answer and was ended, and a call the application itself gave
+// up (ERROR_TIMEOUT), as the end-of-job wait does.
+constexpr std::int32_t kCallTimedOut = static_cast<std::int32_t>(0x8001011Fu);
+constexpr std::int32_t kTimeout = static_cast<std::int32_t>(0x800705B4u);
+
+} // namespace
+
+bool PendingError::TimedOut() const {
+    return pending_ && (number_ == kCallTimedOut || number_ == kTimeout);
+}
+
 void PendingError::Record(std::int32_t number, std::string description) {
+    if (TimedOut()) {
+        return;
+    }
     pending_ = true;
     number_ = number;
     description_ = std::move(description);

@@ -1,4 +1,5 @@
 #include "EndOfJobWait.h"
+#include "OfficeApplications.h"
 #include "OfficeRoutes.h"
 #include "RouteHost.h"
 #include "automation/CreateObject.h"
@@ -40,7 +41,7 @@ bool ConvertWordFile(RouteHost& host, const std::string& src) {
     DispatchPtr& word = host.WordApp();
     const DllText& t = host.Text();
     if (!word) {
-        RunStep(pending, [&] { word = CreateObject("Word.Application"); });
+        RunStep(pending, [&] { word = CreateOfficeApplication(host, "Word.Application"); });
         if (pending.IsPending()) {
             // Shown whatever ErrGestion holds; it fills no field.
             win::MessageBox(errors::UnknownText(t, pending.Number(), pending.Description()),
@@ -69,6 +70,7 @@ bool ConvertWordFile(RouteHost& host, const std::string& src) {
               Named("Item", std::int16_t{0}), Named("Copies", std::int16_t{1}), Named("Pages", ""),
               Named("PageType", std::int16_t{0}), Named("collate", false),
               Named("Background", false), Named("printtofile", false)});
+        host.NotePrinted();
     });
     hide();
     if (!pending.IsPending()) {

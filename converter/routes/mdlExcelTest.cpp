@@ -30,6 +30,23 @@ template <class Step> void ignoringFailure(Step&& step) {
     }
 }
 
+// The failure being handled, kept in `hung` when it is a call that did not answer in time.
+void keepTimeout(PendingError& hung) {
+    PendingError failure;
+    failure.RecordCurrentException();
+    if (failure.TimedOut()) {
+        hung.Record(failure.Number(), failure.Description());
+    }
+}
+
+template <class Step> void ignoringFailure(Step&& step, PendingError& hung) {
+    try {
+        step();
+    } catch (...) {
+        keepTimeout(hung);
+    }
+}
+
 } // namespace
 
 void OpenWorkbook(const DispatchPtr& excelApp, const std::string& path) {
@@ -60,14 +77,15 @@ bool IsSheetEmpty(const DispatchPtr& sheet) {
     return empty;
 }
 
-bool IsExcelFileEmpty(const std::string& path, DispatchPtr& excelApp) {
+bool IsExcelFileEmpty(const std::string& path, DispatchPtr& excelApp,
+                      std::chrono::milliseconds callBound, PendingError& hung) {
     bool empty = true;
     if (!excelApp) {
-        ignoringFailure([&] { excelApp = CreateObject("Excel.Application"); });
+        ignoringFailure([&] { excelApp = CreateObject("Excel.Application", callBound); }, hung);
     }
-    ignoringFailure([&] { OpenWorkbook(excelApp, path); });
+    ignoringFailure([&] { OpenWorkbook(excelApp, path); }, hung);
     std::int32_t count = 0;
-    ignoringFailure([&] { count = Get(ActiveSheets(excelApp), "Count").toLong(); });
+    ignoringFailure([&] { count = Get(ActiveSheets(excelApp), "Count").toLong(); }, hung);
     for (std::int32_t i = 1; i <= count; ++i) {
         // Every sheet is tested, also after one was found not empty.
         try {
@@ -76,10 +94,11 @@ bool IsExcelFileEmpty(const std::string& path, DispatchPtr& excelApp) {
                 empty = false;
             }
         } catch (...) {
+            keepTimeout(hung);
             empty = false;
         }
     }
-    ignoringFailure([&] { CloseActiveWorkbook(excelApp); });
+    ignoringFailure([&] { CloseActiveWorkbook(excelApp); }, hung);
     return empty;
 }
 

@@ -2,15 +2,20 @@
 
 // Whether a workbook, or one sheet of it, holds anything to print.
 
+#include "RouteFailure.h"
 #include "automation/Dispatch.h"
 
+#include <chrono>
 #include <string>
 
 namespace zintor::mdlExcelTest {
 
 // True when no sheet is found not empty; a workbook that cannot be opened or read counts as
-// empty. Creates Excel into `excelApp` when it is empty. Never fails.
-bool IsExcelFileEmpty(const std::string& path, win::automation::DispatchPtr& excelApp);
+// empty. Creates Excel into `excelApp` when it is empty, with every call into it bounded by
+// `callBound`. Never fails; a call that did not answer in time is kept in `hung`, so that the
+// workbook is not taken for empty for it.
+bool IsExcelFileEmpty(const std::string& path, win::automation::DispatchPtr& excelApp,
+                      std::chrono::milliseconds callBound, PendingError& hung);
 
 // Its used range is one cell holding nothing and it has no chart objects. A failure of the
 // used range or its cell is thrown to the caller.

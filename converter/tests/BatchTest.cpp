@@ -41,6 +41,8 @@ constexpr const char* kEndProcessExe = "C:\\Program Files\\zintor\\EndProcess.ex
 constexpr const char* kPrinterKey = "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\ZINTOR";
 // Word's own number 5174: the document cannot be opened.
 constexpr win::HRESULT kWordCannotOpen = static_cast<win::HRESULT>(0x800A1436u);
+// Word's 4248: no document is open.
+constexpr win::HRESULT kWordNothingOpen = static_cast<win::HRESULT>(0x800A1098u);
 constexpr const char* kOriginalSettings =
     "[Parameters]\r\nIsXPor2000=1\r\nAutolaunch=0\r\nEmail=0\r\nCombine Documents=0\r\n"
     "Output File=earlier\r\n\r\n[Other]\r\nKept=yes\r\n";
@@ -98,6 +100,12 @@ struct ABatch : ::testing::Test {
             const Variant* name = call.named("fileName");
             if (call.member == "Open" && name && failingOpens.count(name->toString())) {
                 office.script.FailOn(call.object + ".Open", kWordCannotOpen, "Cannot open", 1);
+                // As Word does: nothing is open to print.
+                if (call.object == "Documents") {
+                    office.script.FailOn(
+                        "Word.PrintOut", kWordNothingOpen,
+                        "This command is not available because no document is open", 1);
+                }
             }
         };
         office.onPrintOut = [this](const std::string& printed) {
@@ -388,6 +396,107 @@ TEST_F(ABatch, StartsTheMergedPdfAgainAfterAnEmptyWorkbook) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].at("Output File"), "C:\\docs\\a.pdf");
     EXPECT_EQ(jobs[0].at("Combine Documents"), "0");
+}
+
+TEST_F(ABatch, FailsADocumentWhoseOutputNameCannotBeGivenAndGoesOn) {
+    const std::string refused = "Can't give the PDF file of ";
+    const auto a = document("a.doc");
+    const auto b = document("b.doc");
+    const auto broken = document("two\nlines.doc");
+    converter->SetErrGestion(zintor::AppMsgBox);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files; // src, dst
+        bool merged;
+        std::string failed; // the source refused first
+        Seen outputFiles;   // of the jobs that were printed
+        std::string made;   // the PDF the printed job makes
+    };
+    const std::vector<Case> cases = {
+        // Without a dot the destination has no name: "Output File" would keep "earlier".
+        {"destination without a dot",
+         {{a, "C:\\out\\result"}, {b, ""}},
+         false,
+         a,
+         {"C:\\docs\\b.pdf"},
+         "C:\\docs\\b.pdf"},
+        {"name with a line break",
+         {{broken, ""}, {b, "C:\\out\\b.pdf"}},
+         false,
+         broken,
+         {"b"},
+         "C:\\out\\b.pdf"},
+        // Every file of the merge would go under the first one's missing name.
+        {"merge without a name", {{a, "C:\\out\\all"}, {b, ""}}, true, a, {}, ""},
+        // a.doc's PDF would be replaced by b's.
+        {"the PDF of an earlier document",
+         {{b, "C:\\out\\b.pdf"}, {a, "C:\\OUT\\B.pdf"}},
+         false,
+         a,
+         {"b"},
+         "C:\\out\\b.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        jobs.clear();
+        pdfOfJob = {{"Word", c.made}};
+        converter->ClearListOfFile();
+        for (const auto& [src, dst] : c.files) {
+            converter->AddFile(src, dst);
+        }
+        if (c.merged) {
+            std::vector<std::string> sources;
+            for (const auto& [src, dst] : c.files) {
+                sources.push_back(src);
+            }
+            runMerged(sources, c.files[0].second);
+        } else {
+            runSingle();
+        }
+        EXPECT_EQ(jobValues("Output File"), c.outputFiles);
+        EXPECT_EQ(converter->ErrType(), zintor::InvalidFormat);
+        EXPECT_EQ(converter->ErrLibelle(), refused + (c.merged ? b : c.failed) +
+                                               " a usable name of its own : convertion stopped");
+        const auto& [src, given] = c.files[c.failed == c.files[0].first ? 0 : 1];
+        const std::string dst = given.empty() ? "C:\\docs\\two\nlines.pdf" : given;
+        EXPECT_NE(std::find(seen.begin(), seen.end(), end(src, dst, false)), seen.end());
+        EXPECT_EQ(seen.back(), "BatchTerminated");
+        EXPECT_EQ(settingsKey("Output File"), "earlier");
+    }
+}
+
+TEST_F(ABatch, AppendsNothingToAnotherBatchsPdfWhenItsFirstFileFailsBeforePrinting) {
+    const auto a = document("a.doc");
+    const auto b = document("b.doc");
+    const auto c = document("c.doc");
+    failingOpens = {a};
+    runMerged({a, b, c});
+    // Nothing of this batch was printed before b: b's job starts the PDF, c's is appended.
+    EXPECT_EQ(jobValues("Combine Documents"), (Seen{"0", "1"}));
+    EXPECT_EQ(jobValues("Output File"), (Seen{"C:\\docs\\a.pdf", "C:\\docs\\a.pdf"}));
+}
+
+TEST_F(ABatch, PutsBackTheSettingsOfABatchThatDiedBeforeItReadsOrBacksThemUp) {
+    const std::string batchState = "[Parameters]\r\nOutput File=C:\\docs\\x.pdf\r\n";
+    const std::string backup = "C:\\Program Files\\zintor\\res\\zintor.qld";
+    for (const bool atCreation : {true, false}) {
+        SCOPED_TRACE(atCreation ? "at creation" : "at the batch");
+        win::WriteWholeFile(backup, kOriginalSettings);
+        win::WriteWholeFile(kSettingsPath, batchState);
+        registry->SetValue(hkcu(), zintor::kServerKey, 1, "Lock", "TRUE");
+        if (atCreation) {
+            converter = std::make_shared<cZintorConverter>();
+            converter->SetFilePause([] {});
+            EXPECT_EQ(win::ReadWholeFile(kSettingsPath), kOriginalSettings);
+            EXPECT_EQ(value("Lock"), "FALSE");
+        } else {
+            converter->AddFile(document("a.doc"));
+            runSingle();
+            EXPECT_EQ(win::ReadWholeFile(backup), kOriginalSettings);
+            EXPECT_EQ(win::ReadWholeFile(kSettingsPath), kOriginalSettings);
+        }
+    }
 }
 
 TEST_F(ABatch, EndsCleanlyWhenAComponentFailsUnderIt) {

@@ -6,6 +6,7 @@
 #include "cZintorConverter.h"
 #include "files/Files.h"
 #include "interface/ZintorLib.h"
+#include "machine/ComError.h"
 #include "msgloop/MessageLoop.h"
 #include "registry/Registry.h"
 #include "testsupport/TestMachine.h"
@@ -342,6 +343,42 @@ TEST_F(AConverter, RefusesAListBeyond32767Files) {
     many->Remove(1);
     EXPECT_EQ(failureOf([&] { Call(object, "AddListOfFile", {many}); }), zintor::kErrListTooLong);
     EXPECT_EQ(converter->Files().Count(), 1u);
+}
+
+TEST_F(AConverter, RefusesPathsNoSettingsFileOrWindowsPathCanHold) {
+    const std::string tooLong(32768, 'a');
+    const std::string longest = "C:\\" + std::string(32764, 'a');
+    // A property: named in the failure, and left as it was.
+    Put(object, "FixedDir", "C:\\fixed");
+    for (const std::string& bad : {std::string("C:\\a\nb"), std::string("C:\\a\rb"), tooLong}) {
+        try {
+            Put(object, "FixedDir", bad);
+            ADD_FAILURE() << "taken";
+        } catch (const win::ComError& e) {
+            EXPECT_TRUE(e.code() == zintor::kErrPathLineBreak ||
+                        e.code() == zintor::kErrPathTooLong);
+            EXPECT_EQ(e.description().rfind("FixedDir: ", 0), 0u) << e.description();
+        }
+    }
+    EXPECT_EQ(Get(object, "FixedDir").toString(), "C:\\fixed");
+    // The list's paths: an over-long one is refused before the list changes.
+    Call(object, "AddFile", {"C:\\kept.doc"});
+    EXPECT_EQ(failureOf([&] { Call(object, "AddFile", {tooLong}); }), zintor::kErrPathTooLong);
+    EXPECT_EQ(failureOf([&] {
+                  Call(object, "AddFile", {"C:\\a.doc", tooLong});
+              }),
+              zintor::kErrPathTooLong);
+    EXPECT_EQ(failureOf([&] { Call(object, "ConvertFile", {tooLong}); }), zintor::kErrPathTooLong);
+    EXPECT_EQ(
+        failureOf([&] {
+            Call(object, "ConvertListOfFile", {Collection::fromStrings({"C:\\a.doc", tooLong})});
+        }),
+        zintor::kErrPathTooLong);
+    EXPECT_EQ(converter->Files().Count(), 1u);
+    EXPECT_FALSE(zintor::mdlConverter::IsScheduled());
+    // Up to the limit, and a line break in a list's path, are the batch's to judge.
+    Call(object, "AddFile", {longest, "C:\\out\\two\nlines.pdf"});
+    EXPECT_EQ(converter->Files().Count(), 2u);
 }
 
 TEST_F(AConverter, KeepsCancelRequestedOnceAsked) {

@@ -4,11 +4,15 @@
 #include "BatchClient.h"
 #include "PrivateServerBus.h"
 #include "automation/Automation.h"
+#include "automation/DBusProxy.h"
 #include "files/Files.h"
 #include "interface/ZintorLib.h"
 #include "msgloop/MessageLoop.h"
 #include "ui/MessageBox.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QProcess>
 #include <chrono>
 #include <filesystem>
@@ -158,6 +162,43 @@ TEST_F(AServer, CarriesTextsAndBooleansUnchanged) {
     Put(object, "HaltOnError", Variant::boolean(1));
     EXPECT_EQ(Get(object, "HaltOnError").rawBool(), 1);
     EXPECT_EQ(Get(object, "DllLock"), Variant(false));
+}
+
+TEST_F(AServer, DescribesItsEnumerationsAndListsItsPropertiesWithoutChangingThem) {
+    auto* remote = dynamic_cast<dbus::RemoteObject*>(object.get());
+    ASSERT_NE(remote, nullptr);
+    auto ask = [&](const char* interface, const char* member, const QVariantList& args) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(remote->service(), remote->path(), interface, member);
+        call.setArguments(args);
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    };
+    const QDBusMessage introspection = ask("org.freedesktop.DBus.Introspectable", "Introspect", {});
+    const std::string xml = introspection.arguments().value(0).toString().toStdString();
+    EXPECT_NE(xml.find("<annotation name=\"org.zq.Automation.Enum.ZintorConverterError\" "
+                       "value=\"NoError=0 DllLocked=1 AppClosed=2 FileNotFound=3 ZintorNotFound=4 "
+                       "InvalidFormat=5 Unknown=6 PDFFileNotFound=7 ExcelFileEmpty=9\"/>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<annotation name=\"org.zq.Automation.Enum.ZintorConverterErrorGestion\" "
+                       "value=\"None=0 AppMsgBox=1 DllMsgBox=2\"/>"),
+              std::string::npos);
+    EXPECT_NE(xml.find("<annotation name=\"org.zq.Automation.Enum\" "
+                       "value=\"ZintorConverterErrorGestion\"/>"),
+              std::string::npos);
+
+    // Not installed, the parameters hold no quality: only a real read resets it.
+    const QDBusMessage all =
+        ask("org.freedesktop.DBus.Properties", "GetAll", {"org.zq.ZintorLib._cZintorConverter"});
+    ASSERT_EQ(all.type(), QDBusMessage::ReplyMessage) << all.errorMessage().toStdString();
+    EXPECT_EQ(qdbus_cast<QVariantMap>(all.arguments().value(0)).value("Quality").toInt(), 0);
+    EXPECT_EQ(Get(object, "Quality").toInteger(), 0);
+    EXPECT_EQ(Get(object, "Quality").toInteger(), 1);
+
+    const QDBusMessage set = ask("org.freedesktop.DBus.Properties", "Set",
+                                 {"org.zq.ZintorLib._cZintorConverter", "ErrType",
+                                  QVariant::fromValue(QDBusVariant(QVariant(0)))});
+    EXPECT_EQ(set.errorMessage().toStdString(), "property is read-only");
 }
 
 TEST(AServerClass, FailsItsCreationWithoutTheRegistryComponent) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace zintor;
@@ -56,6 +57,20 @@ TEST_F(AFileCheck, CountsNeitherHiddenNorSystemFilesNorFolders) {
     EXPECT_FALSE(IsValidFile("C:\\docs\\folder.doc"));
     EXPECT_FALSE(IsValidFile("C:\\docs\\.dotted.doc")); // hidden, as a dot file is on the host
     EXPECT_TRUE(IsValidFile("C:\\docs\\readonly.doc"));
+}
+
+TEST_F(AFileCheck, CountsOnlyRegularFilesAfterFollowingLinks) {
+    make("docs/real.doc");
+    const auto docs = machine.driveC() / "docs";
+    ASSERT_EQ(mkfifo((docs / "pipe.doc").c_str(), 0644), 0);
+    fs::create_symlink("/dev/null", docs / "device.doc");
+    fs::create_symlink(docs / "real.doc", docs / "link.doc");
+    fs::create_symlink(docs / "gone.doc", docs / "dangling.doc");
+    EXPECT_FALSE(IsValidFile("C:\\docs\\pipe.doc"));
+    EXPECT_FALSE(IsValidFile("C:\\docs\\device.doc"));
+    EXPECT_FALSE(IsValidFile("C:\\docs\\dangling.doc"));
+    EXPECT_TRUE(IsValidFile("C:\\docs\\link.doc"));
+    EXPECT_FALSE(FileExists("C:\\docs\\p*.doc")); // nor through a pattern
 }
 
 TEST_F(AFileCheck, MatchesWildcardsAsAPattern) {

@@ -5,6 +5,7 @@
 // Ghostscript and the end-process program make the PDFs and end the server's waits.
 
 #include "automation/Automation.h"
+#include "automation/DBusProxy.h"
 #include "files/Files.h"
 #include "interface/ZintorLib.h"
 #include "msgloop/MessageLoop.h"
@@ -12,14 +13,19 @@
 #include "printer/testing/PrinterInstallation.h"
 #include "registry/Registry.h"
 #include "spooler/PrintQueue.h"
+#include "testsupport/MachineProcesses.h"
 #include "testsupport/TestMachine.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -46,6 +52,9 @@ const std::string kPresentation = zq::office::test::FlatPresentation("Quarterly 
 
 // The printer product's settings file, which the server changes for each job and puts back.
 fs::path gSettingsFile;
+// The machine the processes of the road run on, and the bus daemon, which runs on it too.
+fs::path gMachine;
+pid_t gDaemon = 0;
 
 // Output of a program run without a shell, empty when it fails or outlasts its bound.
 std::string outputOf(const QString& program, const QStringList& arguments) {
@@ -84,34 +93,50 @@ std::string readAll(const fs::path& file) {
     return s.str();
 }
 
-// Processes other than this one that run on this machine (they inherit its ZQ_MACHINE):
-// the servers, the office processes, the spooler, the daemon.
-std::vector<pid_t> machineProcesses(const fs::path& machine) {
-    const std::string needle = std::string("ZQ_MACHINE=") + machine.string();
+// The road's processes of the machine now, the bus daemon left out.
+std::vector<std::string> roadProcesses() {
+    std::vector<std::string> running;
+    for (const pid_t pid : zq::test::MachineProcesses(gMachine)) {
+        const std::string command = readAll(fs::path("/proc") / std::to_string(pid) / "cmdline");
+        if (pid != gDaemon && !command.empty()) {
+            running.push_back(command.substr(0, command.find('\0')));
+        }
+    }
+    return running;
+}
+
+// The process of an object's server, as the bus knows it.
+pid_t serverProcess(const DispatchPtr& object) {
+    auto* remote = dynamic_cast<dbus::RemoteObject*>(object.get());
+    if (!remote) {
+        return 0;
+    }
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", "GetConnectionUnixProcessID");
+    ask << remote->service();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, 5000);
+    return static_cast<pid_t>(reply.arguments().value(0).toUInt());
+}
+
+// A process that has ended and been reaped, or is only left to be.
+bool gone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return true;
+    }
+    const auto end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'Z';
+}
+
+std::vector<pid_t> officeProcesses() {
     std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid == getpid()) {
-            continue;
-        }
-        const std::string environ = readAll(entry.path() / "environ");
-        std::size_t start = 0;
-        while (start < environ.size()) {
-            const std::size_t end = environ.find('\0', start);
-            const std::string variable =
-                environ.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (variable == needle) {
-                found.push_back(pid);
-                break;
-            }
-            if (end == std::string::npos) {
-                break;
-            }
-            start = end + 1;
+    for (const pid_t pid : zq::test::MachineProcesses(gMachine)) {
+        std::error_code error;
+        const auto exe = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", error);
+        if (!error && exe.filename() == "zq-office") {
+            found.push_back(pid);
         }
     }
     return found;
@@ -124,6 +149,7 @@ class RealChain : public ::testing::Environment {
 public:
     void SetUp() override {
         machine_ = std::make_unique<zq::test::TestMachine>();
+        gMachine = machine_->path();
         const auto data = machine_->path() / "xdg-data";
         fs::create_directories(data);
         setenv("XDG_DATA_HOME", data.c_str(), 1);
@@ -146,6 +172,7 @@ public:
             ASSERT_TRUE(daemon_->waitForReadyRead(5000)) << "dbus-daemon gave no address";
         }
         setenv("DBUS_SESSION_BUS_ADDRESS", daemon_->readLine().trimmed().constData(), 1);
+        gDaemon = static_cast<pid_t>(daemon_->processId());
         // Held for the whole process: no test meets a server on its way out after the last.
         keeper_ = CreateObject("ZintorLib.cZintorConverter");
     }
@@ -157,7 +184,7 @@ public:
         EXPECT_TRUE(win::spooler::EndSpoolerProcess(10s));
         const auto until = std::chrono::steady_clock::now() + 30s;
         auto others = [&] {
-            auto pids = machineProcesses(machine_->path());
+            auto pids = zq::test::MachineProcesses(machine_->path());
             std::erase(pids, daemonPid);
             return pids;
         };
@@ -190,14 +217,24 @@ struct TheRealChain : ::testing::Test {
     win::DWORD cookie = 0;
     std::vector<std::string> ended; // "src > dst ok|failed", in order
     bool terminated = false;
+    std::function<void(const std::string& src)> atBegin;
+    std::function<void(const std::string& src, bool ok)> atEnd;
 
     void SetUp() override {
         converter = CreateObject("ZintorLib.cZintorConverter");
         ASSERT_TRUE(converter);
         auto sink = EventSink::create(zintor::cZintorConverterEvents());
         sink->on("BatchTerminated", [this] { terminated = true; });
+        sink->on("BeginConvertion", [this](std::string src, std::string) {
+            if (atBegin) {
+                atBegin(src);
+            }
+        });
         sink->on("EndConvertion", [this](std::string src, std::string dst, bool ok) {
             ended.push_back(src + " > " + dst + (ok ? " ok" : " failed"));
+            if (atEnd) {
+                atEnd(src, ok);
+            }
         });
         cookie = converter->connectionPoint()->Advise(sink);
         win::CreateDirectory("C:\\docs");
@@ -213,6 +250,17 @@ struct TheRealChain : ::testing::Test {
         const std::string path = "C:\\docs\\" + name;
         EXPECT_TRUE(win::WriteWholeFile(path, content));
         return path;
+    }
+    // The server is gone: nothing to disconnect from.
+    void forgetServer() {
+        cookie = 0;
+        converter.reset();
+    }
+    static void serveFor(std::chrono::milliseconds time) {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < until) {
+            win::WaitMessage(20ms);
+        }
     }
     // Serves the events until the batch has ended, with a bound on the wait.
     void runBatch() {
@@ -271,6 +319,112 @@ TEST_F(TheRealChain, MergesADocumentAndAWorkbookIntoOnePdf) {
     EXPECT_NE(text.find("Expenses"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(host("C:\\docs\\second.pdf")));
     EXPECT_EQ(readAll(gSettingsFile), settingsBefore);
+}
+
+TEST_F(TheRealChain, GivesUpAStoppedOfficeWithinItsBoundAndConvertsTheRest) {
+    // The Office stand-in answers within 15 s; the server waits 30 s more for it.
+    constexpr auto kBound = 45s;
+    win::registry::writeDword(win::HKEY_CURRENT_USER, kServerKey, "OfficeCallTimeout", 15);
+    const std::string a = document("a.rtf", kLetter);
+    const std::string b = document("b.rtf", kLetter);
+    const std::string c = document("c.rtf", kLetter);
+    const std::string settingsBefore = readAll(gSettingsFile);
+    Put(converter, "ErrGestion", zintor::AppMsgBox);
+    pid_t stopped = 0;
+    std::chrono::steady_clock::time_point stoppedAt, failedAt;
+    std::string failure;
+    atBegin = [&](const std::string& src) {
+        const auto office = officeProcesses();
+        if (src == b && office.size() == 1) {
+            stopped = office.front();
+            stoppedAt = std::chrono::steady_clock::now();
+            kill(stopped, SIGSTOP); // in the middle of the batch: b's calls get no answer
+        }
+    };
+    atEnd = [&](const std::string& src, bool ok) {
+        if (src == b && !ok && failure.empty()) {
+            failedAt = std::chrono::steady_clock::now();
+            failure = Get(converter, "ErrLibelle").toString();
+        }
+    };
+    for (const auto& src : {a, b, c}) {
+        Call(converter, "AddFile", {src});
+    }
+    Call(converter, "StartBatch");
+    ASSERT_NO_FATAL_FAILURE(runBatch());
+    win::registry::writeDword(win::HKEY_CURRENT_USER, kServerKey, "OfficeCallTimeout", 0);
+
+    ASSERT_NE(stopped, 0) << "no Office stand-in to stop";
+    EXPECT_LT(failedAt - stoppedAt, kBound + 10s);
+    EXPECT_EQ(failure, "Error n\xC2\xB0-2147417825 : The server did not answer within 45 seconds; "
+                       "its process was ended");
+    EXPECT_EQ(ended.front(), a + " > C:\\docs\\a.pdf ok");
+    EXPECT_EQ(ended.back(), c + " > C:\\docs\\c.pdf ok");
+    EXPECT_EQ(std::count(ended.begin(), ended.end(), b + " > C:\\docs\\b.pdf ok"), 0);
+    EXPECT_NE(textOf("C:\\docs\\c.pdf").find("Dear reader"), std::string::npos);
+    EXPECT_TRUE(gone(stopped));
+    EXPECT_EQ(readAll(gSettingsFile), settingsBefore);
+}
+
+TEST_F(TheRealChain, LeavesNothingRunningAndPutsTheSettingsBackAfterTheServerIsKilled) {
+    const std::string a = document("a.rtf", kLetter);
+    const std::string b = document("b.rtf", kLetter);
+    const std::string settingsBefore = readAll(gSettingsFile);
+    // As after the setup program has ended: the road starts the spooler's process itself.
+    ASSERT_TRUE(win::spooler::EndSpoolerProcess(10s));
+    const pid_t server = serverProcess(converter);
+    ASSERT_GT(server, 0);
+    bool killed = false;
+    atBegin = [&](const std::string& src) {
+        if (src == b) {
+            kill(server, SIGKILL);
+            killed = true;
+        }
+    };
+    Call(converter, "AddFile", {a});
+    Call(converter, "AddFile", {b});
+    Call(converter, "StartBatch");
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (!killed && std::chrono::steady_clock::now() < until) {
+        win::WaitMessage(20ms);
+    }
+    ASSERT_TRUE(killed);
+    forgetServer();
+    serveFor(10s);
+    EXPECT_EQ(roadProcesses(), std::vector<std::string>{});
+    ASSERT_NE(readAll(gSettingsFile), settingsBefore) << "the batch had not changed the file";
+
+    // The next server finds the lock of a batch that died and puts the user's file back.
+    converter = CreateObject("ZintorLib.cZintorConverter");
+    EXPECT_EQ(readAll(gSettingsFile), settingsBefore);
+    std::string lock;
+    win::registry::readString(win::HKEY_CURRENT_USER, kServerKey, "Lock", &lock);
+    EXPECT_EQ(lock, "FALSE");
+}
+
+TEST_F(TheRealChain, EndsItsBatchAsOnCancelWhenTheServerIsTerminated) {
+    const std::string a = document("a.rtf", kLetter);
+    const std::string b = document("b.rtf", kLetter);
+    const std::string settingsBefore = readAll(gSettingsFile);
+    const pid_t server = serverProcess(converter);
+    ASSERT_GT(server, 0);
+    atBegin = [&](const std::string& src) {
+        if (src == a) {
+            kill(server, SIGTERM);
+        }
+    };
+    Call(converter, "AddFile", {a});
+    Call(converter, "AddFile", {b});
+    Call(converter, "StartBatch");
+    ASSERT_NO_FATAL_FAILURE(runBatch());
+    forgetServer();
+    EXPECT_EQ(ended, std::vector<std::string>{a + " > C:\\docs\\a.pdf ok"});
+    EXPECT_EQ(readAll(gSettingsFile), settingsBefore);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!gone(server) && std::chrono::steady_clock::now() < until) {
+        win::WaitMessage(20ms);
+    }
+    EXPECT_TRUE(gone(server));
 }
 
 } // namespace

@@ -48,9 +48,31 @@ TEST(TheServerExecutable, RecordsItsClassAndActivationFileAndRemovesThem) {
     EXPECT_EQ(classValue(clsidKey + "\\ProgID"), "ZintorLib.cZintorConverter");
     EXPECT_EQ(fs::path(classValue(clsidKey + "\\LocalServer32")).filename(), "ZintorLib");
     EXPECT_TRUE(fs::exists(serviceFile));
+    // With its type library: the interfaces and both enumerations.
+    const std::string library = std::string("TypeLib\\") + zintor::ids::kTypeLibrary + "\\1.0";
+    EXPECT_EQ(classValue(clsidKey + "\\TypeLib"), zintor::ids::kTypeLibrary);
+    EXPECT_EQ(classValue(library), "ZintorLib");
+    for (const char* iid : {zintor::ids::kInterface, zintor::ids::kEvents}) {
+        EXPECT_EQ(classValue(std::string("Interface\\") + iid + "\\TypeLib"),
+                  zintor::ids::kTypeLibrary);
+    }
+    EXPECT_EQ(classValue(std::string("Interface\\") + zintor::ids::kInterface),
+              "_cZintorConverter");
+    EXPECT_EQ(classValue(library + "\\Enum\\ZintorConverterError"), zintor::ids::kErrorEnum);
+    win::DWORD excelFileEmpty = 0;
+    EXPECT_TRUE(win::registry::readDword(win::HKEY_CLASSES_ROOT,
+                                         library + "\\Enum\\ZintorConverterError", "ExcelFileEmpty",
+                                         &excelFileEmpty));
+    EXPECT_EQ(excelFileEmpty, 9u);
+    EXPECT_EQ(classValue(library + "\\Enum\\ZintorConverterErrorGestion"),
+              zintor::ids::kErrorGestionEnum);
 
     ASSERT_EQ(runServer(machine, "--unregserver"), 0);
     EXPECT_FALSE(win::registry::keyExists(win::HKEY_CLASSES_ROOT, clsidKey));
     EXPECT_FALSE(win::registry::keyExists(win::HKEY_CLASSES_ROOT, "ZintorLib.cZintorConverter"));
     EXPECT_FALSE(fs::exists(serviceFile));
+    EXPECT_FALSE(win::registry::keyExists(win::HKEY_CLASSES_ROOT,
+                                          std::string("TypeLib\\") + zintor::ids::kTypeLibrary));
+    EXPECT_FALSE(win::registry::keyExists(win::HKEY_CLASSES_ROOT,
+                                          std::string("Interface\\") + zintor::ids::kInterface));
 }

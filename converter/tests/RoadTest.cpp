@@ -15,6 +15,7 @@
 #include "printer/testing/PrinterInstallation.h"
 #include "registry/Registry.h"
 #include "spooler/PrintQueue.h"
+#include "testsupport/MachineProcesses.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
 
@@ -74,6 +75,8 @@ struct TheRoadOfADocument : ::testing::Test {
     std::vector<std::string> ended;          // "src > dst ok|failed", in order
     std::vector<std::string> activePrinters; // Word's active printer at each PrintOut
     bool terminated = false;
+    // What Word prints for each document in turn; a page of greeting when nothing is left.
+    std::vector<std::string> jobData;
 
     void SetUp() override {
         win::SetMessageBoxBackend(&boxes);
@@ -107,7 +110,12 @@ struct TheRoadOfADocument : ::testing::Test {
         if (printer != "ZINTOR") {
             throw win::ComError(win::E_FAIL, "Word printed to " + printer);
         }
-        if (win::spooler::PrintJob(printer, printed, kHelloPage) == 0) {
+        std::string data = kHelloPage;
+        if (!jobData.empty()) {
+            data = jobData.front();
+            jobData.erase(jobData.begin());
+        }
+        if (win::spooler::PrintJob(printer, printed, data) == 0) {
             throw win::ComError(win::E_FAIL,
                                 "PrintJob failed: " + std::to_string(win::GetLastError()));
         }
@@ -177,6 +185,29 @@ TEST_F(TheRoadOfADocument, AMergedBatchBecomesOnePdfAtTheFirstDestination) {
     EXPECT_EQ(pageCount(host(merged)), 2) << productLog();
     EXPECT_FALSE(fs::exists(host("C:\\docs\\second.pdf")));
     EXPECT_EQ(settingsFile(), settingsBefore);
+}
+
+TEST_F(TheRoadOfADocument, TakesAJobThatDidNotEndInTimeOffThePrinter) {
+    win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "2");
+    const std::string a = document("a.doc");
+    const std::string b = document("b.doc");
+    // Ghostscript never ends the first job; left queued it would end as the second's PDF.
+    jobData = {"%!PS\n{} loop\n", kHelloPage};
+    converter->AddFile(a);
+    converter->AddFile(b);
+    converter->StartBatch();
+    runBatch();
+
+    EXPECT_EQ(ended, (std::vector<std::string>{a + " > C:\\docs\\a.pdf failed",
+                                               a + " > C:\\docs\\a.pdf failed",
+                                               b + " > C:\\docs\\b.pdf ok"}))
+        << productLog();
+    EXPECT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 0ms));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(fs::exists(host("C:\\docs\\a.pdf")));
+    EXPECT_EQ(pageCount(host("C:\\docs\\b.pdf")), 1) << productLog();
+    // Its Ghostscript went with it: only the spooler's process runs on the machine now.
+    EXPECT_EQ(zq::test::MachineProcesses(machine.path()).size(), 1u);
 }
 
 } // namespace

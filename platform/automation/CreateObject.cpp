@@ -10,6 +10,7 @@
 
 #include <QDBusMetaType>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace win::automation {
@@ -43,7 +44,8 @@ void passMachineToActivation() {
     dbus::bus().call(call, QDBus::Block);
 }
 
-DispatchPtr createRemote(const detail::LocalServerRecord& record, std::string_view name) {
+DispatchPtr createRemote(const detail::LocalServerRecord& record, std::string_view name,
+                         std::optional<std::chrono::milliseconds> bound) {
     passMachineToActivation();
     QDBusMessage call =
         QDBusMessage::createMethodCall(QString::fromStdString(record.busName), dbus::kFactoryPath,
@@ -54,17 +56,22 @@ DispatchPtr createRemote(const detail::LocalServerRecord& record, std::string_vi
     constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
         try {
-            QDBusMessage reply = dbus::callAndWait(call);
+            QDBusMessage reply = bound ? dbus::callAndWait(call, *bound) : dbus::callAndWait(call);
             if (reply.signature() != QLatin1String("o"))
                 throw ComError(CO_E_SERVER_EXEC_FAILURE,
                                "CreateInstance answered (" + reply.signature().toStdString() + ")");
             QString path = reply.arguments().value(0).value<QDBusObjectPath>().path();
+            if (bound)
+                dbus::setCallBound(reply.service(), *bound);
             return std::make_shared<dbus::RemoteObject>(reply.service(), path);
         } catch (const ComError& error) {
             const bool stopping =
                 error.code() == dbus::CO_E_SERVER_STOPPING || error.code() == RPC_E_CALL_FAILED_HR;
             if (stopping && attempt < kAttempts)
                 continue;
+            if (error.code() == RPC_E_TIMEOUT)
+                throw ComError(error.code(), "The server of " + std::string(name) +
+                                                 " did not answer in time; its process was ended");
             const bool serverFailed = stopping || error.code() == RPC_E_SERVER_UNAVAILABLE_HR ||
                                       error.code() == CO_E_SERVER_EXEC_FAILURE;
             if (!serverFailed)
@@ -110,7 +117,9 @@ ScopedClassFactory::~ScopedClassFactory() {
     UnregisterClassFactory(progId_);
 }
 
-DispatchPtr CreateObject(std::string_view progIdOrClsid) {
+namespace {
+
+DispatchPtr create(std::string_view progIdOrClsid, std::optional<std::chrono::milliseconds> bound) {
     if (auto info = detail::findInProcessClass(progIdOrClsid)) {
         DispatchPtr object = info->create();
         if (!object)
@@ -121,7 +130,22 @@ DispatchPtr CreateObject(std::string_view progIdOrClsid) {
     if (!record)
         throw ComError(REGDB_E_CLASSNOTREG,
                        "Cannot create object: class not registered: " + std::string(progIdOrClsid));
-    return createRemote(*record, progIdOrClsid);
+    return createRemote(*record, progIdOrClsid, bound);
+}
+
+} // namespace
+
+DispatchPtr CreateObject(std::string_view progIdOrClsid) {
+    return create(progIdOrClsid, std::nullopt);
+}
+
+DispatchPtr CreateObject(std::string_view progIdOrClsid, std::chrono::milliseconds callBound) {
+    return create(progIdOrClsid, callBound);
+}
+
+bool ServerRunning(const DispatchPtr& object) {
+    auto* remote = dynamic_cast<dbus::RemoteObject*>(object.get());
+    return !remote || dbus::peerConnected(remote->service());
 }
 
 std::string CLSIDFromProgID(std::string_view progId) {

@@ -11,6 +11,7 @@
 #include <QDBusVirtualObject>
 #include <QTimer>
 #include <map>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -51,6 +52,21 @@ QString interfaceOf(const QDBusMessage& message, const TypeInfo* type) {
     return {};
 }
 
+// 128 random bits: a peer cannot reach another peer's object by guessing its path.
+QString unguessableName() {
+    static std::random_device random;
+    QString name;
+    for (int i = 0; i < 4; ++i)
+        name += QStringLiteral("%1").arg(static_cast<quint32>(random()), 8, 16, QLatin1Char('0'));
+    return name;
+}
+
+Variant peekProperty(IDispatch& object, DISPID id) {
+    if (auto* local = dynamic_cast<DispatchObject*>(&object))
+        return local->Peek(id);
+    return object.Invoke(id, InvokeKind::PropertyGet, {});
+}
+
 InvokeKind invokeKindOf(int flags) {
     int known = flags & 7;
     if (known == 0)
@@ -71,7 +87,7 @@ public:
         if (known != paths_.end()) {
             path = known->second;
         } else {
-            path = QStringLiteral("%1/%2").arg(kObjectsPath).arg(next_++);
+            path = QStringLiteral("%1/%2").arg(kObjectsPath, unguessableName());
             entries_[path].object = object;
             paths_[object.get()] = path;
         }
@@ -83,6 +99,15 @@ public:
     DispatchPtr find(const QString& path) const {
         auto it = entries_.find(path);
         return it == entries_.end() ? nullptr : it->second.object;
+    }
+
+    // Only a peer the object was handed to (it created it, or got it in a reply or an event)
+    // reaches it; to every other peer it does not exist.
+    DispatchPtr findFor(const QString& path, const QString& peer) const {
+        auto it = entries_.find(path);
+        if (it == entries_.end() || !it->second.refs.count(peer))
+            return nullptr;
+        return it->second.object;
     }
 
     void release(const QString& path, const QString& peer) {
@@ -107,18 +132,27 @@ public:
 
     void refuseCreation() { stopping_ = true; }
 
+    // What the bus library asks for itself; our own Introspect answers per peer (below).
     QString introspect(const QString& path) const override {
         if (path == QLatin1String(kFactoryPath))
             return introspectFactory();
+        return {};
+    }
+
+    QString introspectFor(const QString& path, const QString& peer) const {
+        if (path == QLatin1String(kFactoryPath))
+            return introspectFactory();
         if (path == QLatin1String(kObjectsPath)) {
-            // The exported objects, so that a generic browser finds them.
+            // The peer's own objects, so that a generic browser finds them.
             QString nodes;
             const QString prefix = QLatin1String(kObjectsPath) + '/';
-            for (const auto& [child, entry] : entries_)
-                nodes += QStringLiteral("<node name=\"%1\"/>").arg(child.mid(prefix.size()));
+            for (const auto& [child, entry] : entries_) {
+                if (entry.refs.count(peer))
+                    nodes += QStringLiteral("<node name=\"%1\"/>").arg(child.mid(prefix.size()));
+            }
             return nodes;
         }
-        DispatchPtr object = find(path);
+        DispatchPtr object = findFor(path, peer);
         if (!object)
             return {};
         auto* events = dynamic_cast<ConnectionPoint*>(object->connectionPoint());
@@ -213,14 +247,15 @@ private:
         const QString path = message.path();
         const bool isFactory = path == QLatin1String(kFactoryPath) && factoryServed_;
         const bool isFolder = path == QLatin1String(kObjectsPath);
-        DispatchPtr object = isFactory || isFolder ? nullptr : find(path);
+        DispatchPtr object = isFactory || isFolder ? nullptr : findFor(path, message.service());
         if (!isFactory && !isFolder && !object)
             return message.createErrorReply(QDBusError::UnknownObject, "No object at " + path);
         const QString interface = interfaceOf(message, object ? object->typeInfo() : nullptr);
         if (interface == QLatin1String(kIntrospectableInterface)) {
             if (message.member() != QLatin1String("Introspect"))
                 return message.createErrorReply(QDBusError::UnknownMethod, message.member());
-            return message.createReply(introspectionDocument(introspect(path)));
+            return message.createReply(
+                introspectionDocument(introspectFor(path, message.service())));
         }
         if (interface == QLatin1String(kPeerInterface))
             return handlePeer(message);
@@ -343,7 +378,8 @@ private:
             QVariantMap all;
             for (const auto& m : type->members()) {
                 if (m.kind == MemberKind::PropertyGet && m.params.empty()) {
-                    Variant value = object->Invoke(m.dispId, InvokeKind::PropertyGet, {});
+                    // Looking at every property at once is no read of any of them.
+                    Variant value = peekProperty(*object, m.dispId);
                     all.insert(QString::fromStdString(m.name), toTyped(value, m.result, peer));
                 }
             }
@@ -362,6 +398,9 @@ private:
         }
         if (member == QLatin1String("Set")) {
             const MemberInfo* m = type->find(name, MemberKind::PropertyPut);
+            if (!m && type->find(name, MemberKind::PropertyGet))
+                return message.createErrorReply(QDBusError::PropertyReadOnly,
+                                                "property is read-only");
             if (!m || m->params.size() != 1)
                 return message.createErrorReply(QDBusError::UnknownProperty,
                                                 args.value(1).toString());
@@ -404,7 +443,6 @@ private:
     std::map<const IDispatch*, QString> paths_;
     std::set<QString> watched_;
     QDBusServiceWatcher watcher_;
-    quint64 next_ = 1;
     bool factoryServed_ = false;
     bool stopping_ = false;
 };

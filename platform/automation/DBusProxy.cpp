@@ -6,7 +6,13 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <algorithm>
 #include <climits>
+#include <csignal>
+#include <optional>
+#include <set>
+#include <thread>
+#include <unistd.h>
 
 namespace win::automation::dbus {
 namespace {
@@ -43,17 +49,104 @@ private:
 
 } // namespace
 
-QDBusMessage callAndWait(const QDBusMessage& call) {
+namespace {
+
+struct CallBounds {
+    std::map<QString, std::chrono::milliseconds> byPeer;
+    std::set<QString> ended;
+};
+
+CallBounds& callBounds() {
+    static CallBounds bounds;
+    return bounds;
+}
+
+// A question to the bus itself; it answers at once.
+QDBusMessage askBus(const char* method, const QString& name) {
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method);
+    ask << name;
+    return bus().call(ask, QDBus::Block, 5000);
+}
+
+QDBusMessage waitForReply(const QDBusMessage& call,
+                          std::optional<std::chrono::milliseconds> bound) {
     // BlockWithGui waits in the event loop, so calls and timers that reach this thread are
     // served meanwhile. INT_MAX is the bus's "no time limit": a batch call, or an event whose
     // handler shows a message box, takes as long as it takes; a peer that dies ends the wait
     // at once.
-    QDBusMessage reply = bus().call(call, QDBus::BlockWithGui, INT_MAX);
-    if (reply.type() == QDBusMessage::ErrorMessage)
+    const int timeout =
+        bound ? static_cast<int>(std::clamp<long long>(bound->count(), 1, INT_MAX - 1)) : INT_MAX;
+    const auto started = std::chrono::steady_clock::now();
+    QDBusMessage reply = bus().call(call, QDBus::BlockWithGui, timeout);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        // The bus answers NoReply too when the peer leaves without answering: only a wait
+        // that lasted the whole bound is a peer that did not answer.
+        const bool timedOut =
+            bound && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") &&
+            std::chrono::steady_clock::now() - started + std::chrono::milliseconds(100) >= *bound;
+        if (timedOut) {
+            endPeer(call.service());
+            throw ComError(RPC_E_TIMEOUT, "The server did not answer within " +
+                                              std::to_string((bound->count() + 999) / 1000) +
+                                              " seconds; its process was ended");
+        }
         throw comErrorOf(reply);
+    }
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw ComError(RPC_E_CALL_FAILED_HR, "The remote procedure call failed");
     return reply;
+}
+
+} // namespace
+
+QDBusMessage callAndWait(const QDBusMessage& call) {
+    const auto& byPeer = callBounds().byPeer;
+    const auto found = byPeer.find(call.service());
+    return waitForReply(call, found == byPeer.end()
+                                  ? std::nullopt
+                                  : std::optional<std::chrono::milliseconds>(found->second));
+}
+
+QDBusMessage callAndWait(const QDBusMessage& call, std::chrono::milliseconds bound) {
+    return waitForReply(call, bound);
+}
+
+void setCallBound(const QString& peer, std::chrono::milliseconds bound) {
+    callBounds().byPeer[peer] = bound;
+}
+
+void endPeer(const QString& name) {
+    QString unique = name;
+    if (!name.startsWith(QLatin1Char(':'))) {
+        const QDBusMessage owner = askBus("GetNameOwner", name);
+        if (owner.type() != QDBusMessage::ReplyMessage)
+            return;
+        unique = owner.arguments().value(0).toString();
+    }
+    callBounds().ended.insert(unique);
+    const QDBusMessage process = askBus("GetConnectionUnixProcessID", unique);
+    if (process.type() != QDBusMessage::ReplyMessage)
+        return;
+    const auto pid = static_cast<pid_t>(process.arguments().value(0).toUInt());
+    if (pid <= 1 || pid == getpid())
+        return;
+    ::kill(pid, SIGKILL);
+    // Until the bus has seen the connection go, its well-known names would still reach it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        const QDBusMessage owned = askBus("NameHasOwner", unique);
+        if (owned.type() != QDBusMessage::ReplyMessage || !owned.arguments().value(0).toBool())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool peerConnected(const QString& peer) {
+    if (callBounds().ended.count(peer))
+        return false;
+    const QDBusMessage owned = askBus("NameHasOwner", peer);
+    return owned.type() != QDBusMessage::ReplyMessage || owned.arguments().value(0).toBool();
 }
 
 RemoteObject::RemoteObject(QString service, QString path, const TypeInfo* type)

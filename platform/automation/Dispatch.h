@@ -60,6 +60,8 @@ class ConnectionPoint;
 inline constexpr HRESULT CTL_E_OBJECT_NOT_SET = static_cast<HRESULT>(0x800A005Bu);
 // A call on an object whose server has released it (the object has disconnected).
 inline constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108u);
+// A call that got no answer within its bound (see CreateObject.h).
+inline constexpr HRESULT RPC_E_TIMEOUT = static_cast<HRESULT>(0x8001011Fu);
 
 struct DispParams {
     std::vector<Variant> positional;
@@ -174,6 +176,10 @@ public:
     const TypeInfo* typeInfo() const override { return &type_; }
     IConnectionPoint* connectionPoint() override;
 
+    // A property read that changes nothing, for a look at all properties at once (the
+    // bus's GetAll): the member's onPeek handler where it has one, else its read.
+    Variant Peek(DISPID id);
+
     // Objects of this kind alive in the process; a local server ends when it falls to 0.
     static long liveObjects();
 
@@ -192,6 +198,10 @@ protected:
     template <class F> void onPut(std::string_view name, F&& f) {
         on(MemberKind::PropertyPut, name, detail::wrap(std::forward<F>(f)));
     }
+    // For a read with an effect of its own: what Peek gives instead.
+    template <class F> void onPeek(std::string_view name, F&& f) {
+        peek(name, detail::wrap(std::forward<F>(f)));
+    }
 
     // The events of this object (std::logic_error when the class has none).
     ConnectionPoint& events();
@@ -202,9 +212,12 @@ protected:
 private:
     void on(MemberKind kind, std::string_view name,
             std::pair<detail::Handler, std::size_t> handler);
+    void peek(std::string_view name, std::pair<detail::Handler, std::size_t> handler);
+    std::size_t indexOf(MemberKind kind, std::string_view name, std::size_t arity) const;
 
     const TypeInfo& type_;
     std::vector<detail::Handler> handlers_; // one per member, in the order of type_.members()
+    std::vector<detail::Handler> peekers_;  // likewise; empty where reading has no effect
     std::unique_ptr<ConnectionPoint> events_;
 };
 

@@ -5,7 +5,10 @@
 #include "system/HostProcess.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -69,6 +72,31 @@ long long pendingMs(const std::string& name) {
     return numberSetting("service." + name + ".pending-ms", kDefaultPendingMs);
 }
 
+constexpr const char* kStarterVar = "ZQ_SERVICE_STARTER";
+
+// "<pid>:<start time>": the start time tells a process from a later one given the same id.
+std::string identityOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat))
+        return {};
+    const auto end = stat.rfind(')');
+    if (end == std::string::npos)
+        return {};
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    // Field 22 of the line is the start time; the text after the name starts at field 3.
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    if (!fields)
+        return {};
+    std::string state;
+    std::istringstream(stat.substr(end + 2)) >> state;
+    if (state == "Z")
+        return {};
+    return std::to_string(pid) + ":" + field;
+}
+
 template <typename Test> bool waitFor(Test test, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!test()) {
@@ -129,9 +157,20 @@ bool ensureServiceProcess(const std::string& name) {
     SpawnRequest request;
     request.argv = {program->string()};
     request.env[machine::kMachineEnvVar] = machine::root().string();
+    request.env[kStarterVar] = identityOf(getpid());
     request.outputFile = machine::stateFile("processes.log");
     request.detached = true;
     return spawn(request) > 0;
+}
+
+bool serviceStarterAlive() {
+    const char* starter = std::getenv(kStarterVar);
+    if (!starter || !*starter)
+        return true;
+    const std::string identity = starter;
+    const auto colon = identity.find(':');
+    const long pid = std::strtol(identity.c_str(), nullptr, 10);
+    return colon != std::string::npos && pid > 0 && identityOf(static_cast<pid_t>(pid)) == identity;
 }
 
 bool waitServiceReady(const std::string& name, int timeoutMs) {

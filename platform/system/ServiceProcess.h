@@ -31,8 +31,13 @@ std::filesystem::path serviceFolder();
 bool serviceProcessAlive(const std::string& name);
 
 // Starts the service's program, detached, unless its process is alive already; true when it
-// is alive or was started.
+// is alive or was started. The program is told which process started it (see below).
 bool ensureServiceProcess(const std::string& name);
+// In a service's process: whether the process that started it still runs. A service's process
+// that has nothing to do ends once that one has gone, so that it does not outlive the
+// programs it served; the next call of a program starts it again. True when it was started
+// by nobody in particular.
+bool serviceStarterAlive();
 bool waitServiceReady(const std::string& name, int timeoutMs);
 bool waitServiceProcessEnd(const std::string& name, int timeoutMs);
 // Tells the service's process to look at its state again.

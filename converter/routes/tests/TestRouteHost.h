@@ -31,6 +31,7 @@ public:
     win::automation::DispatchPtr& WordApp() override { return word; }
     win::automation::DispatchPtr& ExcelApp() override { return excel; }
     win::automation::DispatchPtr& PowerpointApp() override { return powerpoint; }
+    void DeletePrinterJobs() override { ++jobDeletions; }
 
     // The server key's value, or a key of the settings file as it is on disk now.
     std::string Value(const std::string& name);
@@ -47,6 +48,7 @@ public:
     win::automation::DispatchPtr excel;
     win::automation::DispatchPtr powerpoint;
     int saves = 0;
+    int jobDeletions = 0;
     // Saves from this one on return false.
     int failSavesFrom = -1;
 };

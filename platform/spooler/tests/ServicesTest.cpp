@@ -4,6 +4,8 @@
 #include "files/Files.h"
 #include "machine/MachineSettings.h"
 #include "spooler/PrintQueue.h"
+#include "system/HostProcess.h"
+#include "system/ServiceProcess.h"
 
 namespace zq::spooler::test {
 namespace {
@@ -95,6 +97,25 @@ TEST_F(SpoolerService, AnEndedProcessComesBackWithTheInstalledMonitors) {
     ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", std::chrono::seconds(10)));
     EXPECT_EQ(monitorJobs().size(), 1u);
     EXPECT_TRUE(win::IsFileHeld(dll));
+}
+
+TEST_F(SpoolerService, OutlivesNoLongerTheProgramThatStartedItOnceIdle) {
+    installPrinter("ZINTOR");
+    ASSERT_TRUE(win::spooler::EndSpoolerProcess(std::chrono::seconds(5)));
+    // Another program prints and ends: the process it started ends once the job is done.
+    win::host::SpawnRequest request;
+    request.argv = {ZQ_TEST_SUBMITTER, "ZINTOR", "1", "x"};
+    const pid_t submitter = win::host::spawn(request);
+    ASSERT_GT(submitter, 0);
+    EXPECT_EQ(win::host::waitChild(submitter, 20000), std::optional<int>(0));
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", std::chrono::seconds(10)));
+    EXPECT_EQ(monitorJobs().size(), 1u);
+    EXPECT_TRUE(win::host::waitServiceProcessEnd("Spooler", 10000));
+    EXPECT_FALSE(win::IsFileHeld(systemDir_ + "\\" + kMonitorDll));
+    // The next job brings it back, with its monitors.
+    ASSERT_NE(win::spooler::PrintJob("ZINTOR", "doc", "again"), 0u);
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", std::chrono::seconds(10)));
+    EXPECT_EQ(monitorJobs().size(), 2u);
 }
 
 } // namespace
