@@ -206,6 +206,14 @@ public:
     }
 
 protected:
+    // A right click opens the program's menu on the entry selected before: it selects nothing.
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::RightButton) {
+            e->accept();
+            return;
+        }
+        QListWidget::mousePressEvent(e);
+    }
     void dragEnterEvent(QDragEnterEvent* e) override { acceptFiles(e); }
     void dragMoveEvent(QDragMoveEvent* e) override { acceptFiles(e); }
     void dropEvent(QDropEvent* e) override {
@@ -573,7 +581,8 @@ Menu* QtToolkit::popupMenu(Form& form, Menu& menu, int x, int y) {
 std::optional<std::filesystem::path> QtToolkit::chooseFile(const FileDialogRequest& request) {
     QFileDialog dialog(QApplication::activeWindow(), text(request.title));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // A typed name need not exist: the program judges what it is given.
+    dialog.setFileMode(QFileDialog::AnyFile);
     QStringList filters;
     for (const auto& filter : request.filters)
         filters << filterText(filter);
