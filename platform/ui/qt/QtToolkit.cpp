@@ -390,7 +390,11 @@ public:
         auto* w = static_cast<ListWidget*>(widget_.data());
         forward(w->viewport());
         forward(w);
-        QObject::connect(w, &QListWidget::currentRowChanged, w, [this](int row) {
+        // The selection, not the current row: a list that takes the focus makes its first
+        // entry current without selecting it.
+        QObject::connect(w, &QListWidget::itemSelectionChanged, w, [this, w] {
+            const QList<QListWidgetItem*> selected = w->selectedItems();
+            const int row = selected.isEmpty() ? -1 : w->row(selected.front());
             if (!syncing_ && row != list_.ListIndex())
                 list_.selectEntry(row);
         });
