@@ -8,6 +8,7 @@
 #include "files/Files.h"
 #include "msgloop/MessageLoop.h"
 #include "registry/Registry.h"
+#include "testsupport/ProgramOutput.h"
 #include "ui/MessageBox.h"
 #include "ui/qt/QtToolkit.h"
 #include "ui/qt/tests/QtTestApplication.h"
@@ -54,23 +55,6 @@ public:
     std::deque<std::optional<fs::path>> answers;
     std::vector<win::ui::FileDialogRequest> requests;
 };
-
-std::string outputOf(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        process.kill();
-        process.waitForFinished(5000);
-        return {};
-    }
-    return process.readAllStandardOutput().toStdString();
-}
-
-int pageCount(const fs::path& pdf) {
-    const std::string info = outputOf("pdfinfo", {QString::fromStdString(pdf.string())});
-    const auto at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
 
 struct TheRoad : ::testing::Test {
     QtAnsweringDialogs qt;
@@ -169,7 +153,7 @@ TEST_F(TheRoad, ConvertsThreeDocumentsOneByOneAndEmptiesTheList) {
     EXPECT_TRUE(w().Converted);
     EXPECT_FLOAT_EQ(w().BarProgress.Value(), 100);
     for (const char* pdf : {"one.pdf", "two.pdf", "three.pdf"})
-        EXPECT_EQ(pageCount(home / pdf), 1) << pdf;
+        EXPECT_EQ(zq::test::PdfPageCount(home / pdf), 1) << pdf;
 }
 
 TEST_F(TheRoad, SavesOneMergedPdfWhereTheDialogSaid) {
@@ -185,7 +169,7 @@ TEST_F(TheRoad, SavesOneMergedPdfWhereTheDialogSaid) {
     ASSERT_EQ(qt.requests.size(), 1u);
     EXPECT_TRUE(qt.requests[0].save);
     EXPECT_EQ(qt.requests[0].fileName, windows(home / "first.pdf"));
-    EXPECT_EQ(pageCount(home / "chosen" / "all three.pdf"), 3);
+    EXPECT_EQ(zq::test::PdfPageCount(home / "chosen" / "all three.pdf"), 3);
     EXPECT_FALSE(fs::exists(home / "first.pdf")) << "moved, not copied";
     EXPECT_FALSE(fs::exists(home / "second.pdf"));
     EXPECT_TRUE(w().LstFile.items().empty());
@@ -217,7 +201,7 @@ TEST_F(TheRoad, StaysResponsiveWhileTheBatchRuns) {
     EXPECT_TRUE(boxes.shown().empty()) << boxesSaid();
     EXPECT_EQ(w().LstFile.items(), (Entries{windows(home / "handed.rtf")}));
     EXPECT_FALSE(w().Converted) << "the handed document is not converted";
-    EXPECT_EQ(pageCount(home / "b.pdf"), 1);
+    EXPECT_EQ(zq::test::PdfPageCount(home / "b.pdf"), 1);
     EXPECT_FALSE(fs::exists(home / "handed.pdf"));
 }
 
@@ -246,7 +230,7 @@ TEST(TheReadme, PythonClientConvertsADocument) {
     ASSERT_TRUE(ended) << output;
     EXPECT_EQ(python.exitCode(), 0) << output;
     EXPECT_NE(output.find(folder.string() + "/letter.pdf"), std::string::npos) << output;
-    EXPECT_EQ(pageCount(folder / "letter.pdf"), 1);
+    EXPECT_EQ(zq::test::PdfPageCount(folder / "letter.pdf"), 1);
 }
 
 } // namespace
