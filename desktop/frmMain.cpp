@@ -28,6 +28,17 @@ ui::Menu& hidden(ui::Menu& item) {
     return item;
 }
 
+// An automation boolean as the events pass it: true is -1, any other value false.
+bool IsAutomationTrue(const automation::Variant& value) {
+    if (value.type() == automation::VarType::Bool)
+        return value.rawBool() == win::VARIANT_TRUE;
+    try {
+        return value.toLong() == win::VARIANT_TRUE;
+    } catch (const win::ComError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 frmMain::frmMain(Program& program)
@@ -81,6 +92,29 @@ frmMain::frmMain(Program& program)
     LblClose.onClick = [this] { LblClose_Click(); };
     LblHelp.onClick = [this] { LblHelp_Click(); };
     Timer1.onTimer = [this] { Timer1_Timer(); };
+    connectHandlers();
+}
+
+void frmMain::connectHandlers() {
+    LstFile.onMouseDown = [this](int b, int s, int x, int y) { LstFile_MouseDown(b, s, x, y); };
+    LstFile.onKeyUp = [this](int key, int shift) { LstFile_KeyUp(key, shift); };
+    LstFile.onDblClick = [this] { LstFile_DblClick(); };
+    LstFile.onFileDrop = [this](const std::vector<std::string>& f) { LstFile_OLEDragDrop(f); };
+    ss_lst_add.onClick = [this](int) { ss_lst_add_Click(); };
+    ss_lst_remove.onClick = [this](int) { ss_lst_remove_Click(); };
+    ss_lst_clear.onClick = [this](int) { ss_lst_clear_Click(); };
+    ss_lst_first.onClick = [this](int) { ss_lst_first_Click(); };
+    ss_lst_previous.onClick = [this](int) { ss_lst_previous_Click(); };
+    ss_lst_next.onClick = [this](int) { ss_lst_next_Click(); };
+    ss_lst_last.onClick = [this](int) { ss_lst_last_Click(); };
+    LblFirst.onClick = [this] { LblFirst_Click(); };
+    LblPrevious.onClick = [this] { LblPrevious_Click(); };
+    LblNext.onClick = [this] { LblNext_Click(); };
+    LblLast.onClick = [this] { LblLast_Click(); };
+    LblConvert.onClick = [this] { LblConvert_Click(); };
+    LblMail.onClick = [this] { LblMail_Click(); };
+    LblShow.onClick = [this] { LblShow_Click(); };
+    LblLink.onClick = [this] { LblLink_Click(); };
 }
 
 frmMain::~frmMain() {
@@ -119,6 +153,12 @@ bool frmMain::load() {
     try {
         Vantrel = automation::CreateObject(zintor::ids::kClass);
         auto sink = automation::EventSink::create(zintor::cZintorConverterEvents());
+        sink->on("OnProgress", [this](std::int16_t percent) { Vantrel_OnProgress(percent); })
+            .on("EndConvertion",
+                [this](std::string src, std::string dst, automation::Variant convertOk) {
+                    Vantrel_EndConvertion(src, dst, IsAutomationTrue(convertOk));
+                })
+            .on("BatchTerminated", [this] { Vantrel_BatchTerminated(); });
         if (auto* point = Vantrel->connectionPoint())
             eventsCookie_ = point->Advise(sink);
     } catch (const win::ComError&) {

@@ -15,7 +15,10 @@
 #include "ui/Menu.h"
 #include "ui/Timer.h"
 
+#include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace lumatro {
 
@@ -36,6 +39,8 @@ public:
     // Switches the interface language.
     void setLanguage(const std::string& value);
     win::automation::DispatchPtr Vantrel;
+    // The merged PDF of the batch in hand, as the server reports it; cleared when a batch
+    // starts, so that no earlier run's file is offered.
     std::string MergedFile;
     bool busy() const { return PctInfo.Visible(); }
     // False when the load sequence met a fatal error: the program ends.
@@ -103,12 +108,50 @@ public:
     void Timer1_Timer();
     void AddFileList(const std::string& list);
 
+    // Editing the list.
+    void LstFile_MouseDown(int button, int shift, int x, int y);
+    void LstFile_KeyUp(int keyCode, int shift);
+    void LstFile_DblClick();
+    void ss_lst_remove_Click();
+    void ss_lst_clear_Click();
+    void LblFirst_Click();
+    void LblPrevious_Click();
+    void LblNext_Click();
+    void LblLast_Click();
+    void ss_lst_first_Click();
+    void ss_lst_previous_Click();
+    void ss_lst_next_Click();
+    void ss_lst_last_Click();
+
+    // Adding documents.
+    void ss_lst_add_Click();
+    void LstFile_OLEDragDrop(const std::vector<std::string>& files);
+    // The open dialog's filter, from the server's extension lists.
+    std::string OpenDialogFilter();
+
+    // Converting, and following the server's batch.
+    void LblConvert_Click();
+    void LblMail_Click();
+    void LblShow_Click();
+    void LblLink_Click();
+    void Vantrel_OnProgress(std::int16_t percent);
+    void Vantrel_EndConvertion(const std::string& src, const std::string& dst, bool convertOk);
+    void Vantrel_BatchTerminated();
+
 private:
     bool load();
     void fatal();
     void fillMenu(win::ui::Menu& submenu, const std::string& items,
                   const win::automation::CollectionPtr& names);
     void skinChosen(const std::string& name);
+    void connectHandlers();
+    enum class Move { First, Previous, Next, Last };
+    void moveSelected(Move move);
+    void setMailOption(bool enabled);
+    void mailOptionAfterAdding();
+    void showServerFailure(const std::string& reason, bool converting);
+    void startBatch(const std::vector<std::string>& entries);
+    void offerMergedFile();
 
     Program& program_;
     AppText text_;
@@ -123,6 +166,17 @@ private:
     // held while none did, so that a failed load never overwrites the user's choice.
     std::string languageChoice_;
     std::string skinChoice_;
+
+    // What the batch in hand was started with, and what it has reported so far.
+    struct Batch {
+        bool merged = false;
+        // The list's first entries are the batch's own; entries handed over meanwhile follow.
+        int entries = 0;
+        int fileEvents = 0;
+        // Documents reported failed: a later success for the same document does not count.
+        std::set<std::string> failed;
+    };
+    Batch batch_;
 };
 
 } // namespace lumatro

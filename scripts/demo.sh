@@ -4,8 +4,9 @@
 # registered, and, unless the server already finds the printer, the printer product laid down
 # by its installer and its setup program run silently. Then it converts the files given
 # (host paths or Windows paths of the machine), or the sample documents, and prints each PDF
-# with its pages and time, or the error the server reports. Exits non-zero when a document
-# failed.
+# with its pages and time, or the error the server reports. With a display it then opens the
+# desktop program Lumatro with the same documents and ends when its window closes; without
+# one it says how to open it. Exits non-zero when a document failed.
 set -euo pipefail
 bin=${1:?usage: demo.sh BIN_DIR [FILE...]}
 shift
@@ -62,4 +63,26 @@ if [ ${#files[@]} -eq 0 ]; then
   files=("C:\\demo\\notes.txt" "C:\\demo\\letter.doc" "C:\\demo\\figures.xls" "C:\\demo\\slides.ppt")
 fi
 
-"$bin/zintor-demo" "${files[@]}"
+status=0
+"$bin/zintor-demo" "${files[@]}" || status=$?
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "Opening Lumatro with these documents; the job ends when its window is closed."
+  # The window takes the first document; each later start hands its own to that window,
+  # once it runs, and ends at once.
+  (
+    sleep 1
+    for file in "${files[@]:1}"; do
+      "$bin/Lumatro" "$file" &
+    done
+    wait
+  ) &
+  "$bin/Lumatro" "${files[0]}" || true
+  wait || true
+else
+  echo "No display here, so the desktop program Lumatro was not opened. Where DISPLAY or"
+  echo "WAYLAND_DISPLAY names a screen this command opens it with the documents as well; on a"
+  echo "machine without one, a virtual screen will do (Debian's xvfb, ended by Ctrl-C):"
+  echo "  xvfb-run -a bash scripts/run.sh [FILE...]"
+fi
+exit "$status"

@@ -14,6 +14,7 @@
 #include "registry/Registry.h"
 #include "spooler/PrintQueue.h"
 #include "testsupport/MachineProcesses.h"
+#include "testsupport/ProgramOutput.h"
 #include "testsupport/TestMachine.h"
 
 #include <QDBusConnection>
@@ -56,34 +57,17 @@ fs::path gSettingsFile;
 fs::path gMachine;
 pid_t gDaemon = 0;
 
-// Output of a program run without a shell, empty when it fails or outlasts its bound.
-std::string outputOf(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        return {};
-    }
-    return process.readAllStandardOutput().toStdString();
-}
-
 fs::path host(const std::string& windowsPath) {
     return win::HostPath(windowsPath).value_or(fs::path());
 }
 
 // Page count of a PDF as pdfinfo reads it, -1 when it is not a readable PDF.
 int pageCount(const std::string& pdf) {
-    const std::string info = outputOf("pdfinfo", {QString::fromStdString(host(pdf).string())});
-    const auto at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+    return zq::test::PdfPageCount(host(pdf));
 }
 
 std::string textOf(const std::string& pdf) {
-    return outputOf("pdftotext", {QString::fromStdString(host(pdf).string()), "-"});
+    return zq::test::ProgramOutput("pdftotext", {host(pdf).string(), "-"});
 }
 
 std::string readAll(const fs::path& file) {

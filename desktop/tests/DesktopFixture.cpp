@@ -127,6 +127,31 @@ void DesktopFixture::setValue(const std::string& name, const std::string& text) 
     win::registry::writeString(win::HKEY_CURRENT_USER, kProgramKey, name, text);
 }
 
+std::string DesktopFixture::document(const std::string& name) {
+    std::ofstream(started / name, std::ios::binary) << "a document\n";
+    return win::WindowsPath(started / name);
+}
+
+void DesktopFixture::fill(const std::vector<std::string>& entries, int selected) {
+    auto& list = window().LstFile;
+    list.Clear();
+    for (const auto& entry : entries)
+        list.AddItem(entry);
+    list.setListIndex(selected);
+}
+
+void DesktopFixture::listMenu(const std::string& item) {
+    toolkit.answerPopup([item](win::ui::Menu& menu) -> win::ui::Menu* {
+        if (item.empty())
+            return nullptr;
+        if (auto* found = menu.child(item))
+            return found;
+        return menu.child("ss_lst_move")->child(item);
+    });
+    auto& list = window().LstFile;
+    window().pressMouseAt(win::ui::kRightButton, 0, list.formLeft() + 5, list.formTop() + 5);
+}
+
 std::vector<std::string> DesktopFixture::boxTexts() const {
     std::vector<std::string> texts;
     for (const auto& box : boxes.shown())

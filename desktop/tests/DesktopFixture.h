@@ -45,6 +45,15 @@ protected:
 
     std::vector<std::string> boxTexts() const;
 
+    // A file in the folder the program starts in; its Windows path.
+    std::string document(const std::string& name);
+    // The window's list set to these entries, with that one selected (-1: none).
+    void fill(const std::vector<std::string>& entries, int selected = -1);
+    const std::vector<std::string>& list() { return window().LstFile.items(); }
+    // The list's popup as a right click over the list opens it, answered with that item
+    // (nothing chosen when empty).
+    void listMenu(const std::string& item = "");
+
     zq::test::TestMachine machine;
     std::filesystem::path folder;  // host path of the program folder
     std::filesystem::path started; // host path of the folder the program starts in

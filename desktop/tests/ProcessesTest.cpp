@@ -3,14 +3,12 @@
 // in itself to be the receiving instance where a test needs to see its list; the real
 // server started by D-Bus activation on a private bus, with the printer product installed.
 
+#include "RealServer.h"
 #include "StartUp.h"
 #include "files/Files.h"
 #include "msgloop/MessageLoop.h"
-#include "printer/testing/PrinterInstallation.h"
 #include "registry/Registry.h"
-#include "spooler/PrintQueue.h"
 #include "system/Mutex.h"
-#include "testsupport/TestMachine.h"
 #include "ui/HeadlessToolkit.h"
 #include "ui/MessageBox.h"
 
@@ -29,39 +27,8 @@ using lumatro::StartUp;
 
 namespace {
 
-// One machine, one private bus and one installed printer product for the whole process:
-// the process's bus connection is made once.
-class PrivateBus : public ::testing::Environment {
-public:
-    void SetUp() override {
-        machine = std::make_unique<zq::test::TestMachine>();
-        win::EnsureMessageLoop();
-        const auto data = machine->path() / "xdg-data";
-        fs::create_directories(data);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        ASSERT_NO_FATAL_FAILURE(zq::printer::test::installProductAndPrinter());
-        ASSERT_EQ(QProcess::execute(ZQ_ZINTORLIB_PATH, {"--regserver"}), 0);
-        bus = std::make_unique<QProcess>();
-        bus->start("dbus-daemon", {QString("--config-file=") + ZQ_DBUS_SESSION_CONFIG, "--nofork",
-                                   "--print-address=1"});
-        ASSERT_TRUE(bus->waitForStarted(5000));
-        while (!bus->canReadLine())
-            ASSERT_TRUE(bus->waitForReadyRead(5000)) << "dbus-daemon gave no address";
-        setenv("DBUS_SESSION_BUS_ADDRESS", bus->readLine().trimmed().constData(), 1);
-    }
-    void TearDown() override {
-        win::spooler::EndSpoolerProcess(10s);
-        if (bus) {
-            bus->terminate();
-            bus->waitForFinished(5000);
-        }
-        machine.reset();
-    }
-    static inline std::unique_ptr<zq::test::TestMachine> machine;
-    std::unique_ptr<QProcess> bus;
-};
-
-const auto* const gBus = ::testing::AddGlobalTestEnvironment(new PrivateBus);
+const auto* const gBus =
+    ::testing::AddGlobalTestEnvironment(new lumatro::test::RealServer(/*withOffice=*/false));
 
 struct RealProcesses : ::testing::Test {
     fs::path home;
@@ -72,7 +39,7 @@ struct RealProcesses : ::testing::Test {
     void SetUp() override {
         win::ui::SetToolkit(&toolkit);
         win::SetMessageBoxBackend(&boxes);
-        home = PrivateBus::machine->path() /
+        home = lumatro::test::RealServer::machinePath() /
                ("home-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(home);

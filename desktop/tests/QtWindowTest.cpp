@@ -1,11 +1,18 @@
 // The main window on Qt Widgets under the offscreen platform: its size, its built-in artwork
-// as a grab shows it, the busy panel's colour and the taskbar title.
+// as a grab shows it, the busy panel's colour, the taskbar title, and the list as Qt's own
+// mouse and key events reach it.
 
 #include "DesktopFixture.h"
 #include "ui/qt/QtToolkit.h"
 #include "ui/qt/StartToolkit.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -93,6 +100,51 @@ TEST_F(OnQt, PaintsTheBusyPanelInItsColour) {
     EXPECT_EQ(QColor(shot.pixel(51 + 4, 80 + 4)), QColor(96, 200, 249));
     EXPECT_EQ(QColor(shot.pixel(51 + 320, 80 + 64)), QColor(96, 200, 249));
     window().PctInfo.setVisible(false);
+    close();
+}
+
+TEST_F(OnQt, ShowsTheListAndKeepsItsSelectionOnARightClick) {
+    ASSERT_TRUE(start());
+    for (const char* entry :
+         {"Z:\\home\\ann\\report.doc", "Z:\\home\\ann\\figures.xls", "Z:\\home\\ann\\slides.ppt"})
+        window().LstFile.AddItem(entry);
+    auto* list = qobject_cast<QListWidget*>(win::ui::WidgetOf(window().LstFile));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(1)->text(), "Z:\\home\\ann\\figures.xls");
+
+    // Taking the focus makes an entry current, not selected; a left click selects.
+    QFocusEvent focus(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(list, &focus);
+    EXPECT_EQ(window().LstFile.ListIndex(), -1);
+    const QPoint first = list->visualItemRect(list->item(0)).center();
+    QMouseEvent left(QEvent::MouseButtonPress, first, list->viewport()->mapToGlobal(first),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &left);
+    EXPECT_EQ(window().LstFile.ListIndex(), 0);
+
+    // A right click on the second entry: the list's menu, closed as soon as it shows.
+    QTimer::singleShot(0, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    const QPoint at = list->visualItemRect(list->item(1)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    EXPECT_EQ(window().LstFile.ListIndex(), 0);
+    EXPECT_EQ(list->currentRow(), 0);
+
+    // The window as the README shows it, when asked for.
+    window().OptLink.setValue(win::ui::kChecked);
+    window().BarProgress.setValue(40);
+    if (const char* keep = std::getenv("ZQ_README_SHOT"))
+        grab().save(keep);
+
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(list, &release);
+    EXPECT_EQ(window().LstFile.ListCount(), 2);
+    EXPECT_EQ(list->count(), 2);
     close();
 }
 

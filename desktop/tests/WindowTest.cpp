@@ -167,12 +167,13 @@ TEST_F(Window, OpensItsPopupOnlyOnItsOwnSurfaceWhileIdle) {
     EXPECT_FALSE(window().ss_app_classic.Enabled());
     EXPECT_TRUE(window().ss_app_advanced.Enabled());
 
-    window().pressMouseAt(kRightButton, 0, 100, 100); // the list
+    window().pressMouseAt(kRightButton, 0, 100, 100); // the list opens its own
     window().pressMouseAt(kRightButton, 0, 320, 262); // the Convert caption
     window().pressMouseAt(kLeftButton, 0, 200, 250);
     window().PctInfo.setVisible(true);
     window().pressMouseAt(kRightButton, 0, 200, 250);
-    EXPECT_EQ(toolkit.popups().size(), 1u);
+    ASSERT_EQ(toolkit.popups().size(), 2u);
+    EXPECT_EQ(toolkit.popups()[1].menu, "menu_lst");
     window().PctInfo.setVisible(false);
     close();
 }

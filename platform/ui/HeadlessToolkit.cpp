@@ -38,7 +38,7 @@ std::optional<std::filesystem::path> HeadlessToolkit::chooseFile(const FileDialo
         return std::nullopt;
     auto answer = std::move(dialogAnswers_.front());
     dialogAnswers_.pop_front();
-    return answer;
+    return answer(request);
 }
 
 void HeadlessToolkit::startSystemMove(Form&) {
@@ -50,7 +50,12 @@ void HeadlessToolkit::answerPopup(std::function<Menu*(Menu& menu)> answer) {
 }
 
 void HeadlessToolkit::answerFileDialog(std::optional<std::filesystem::path> hostFile) {
-    dialogAnswers_.push_back(std::move(hostFile));
+    answerFileDialog(
+        [hostFile = std::move(hostFile)](const FileDialogRequest&) { return hostFile; });
+}
+
+void HeadlessToolkit::answerFileDialog(FileDialogAnswer answer) {
+    dialogAnswers_.push_back(std::move(answer));
 }
 
 } // namespace win::ui

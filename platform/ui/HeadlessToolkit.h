@@ -52,6 +52,11 @@ public:
     // The next file dialog chooses this host file (relative to the current folder), or is
     // cancelled when given nothing.
     void answerFileDialog(std::optional<std::filesystem::path> hostFile);
+    // The next file dialog is answered by the function, which sees what the dialog shows and
+    // may act meanwhile, as a user may while a dialog is open.
+    using FileDialogAnswer =
+        std::function<std::optional<std::filesystem::path>(const FileDialogRequest& request)>;
+    void answerFileDialog(FileDialogAnswer answer);
 
     const std::vector<ShownPopup>& popups() const { return popups_; }
     const std::vector<FileDialogRequest>& dialogs() const { return dialogs_; }
@@ -60,7 +65,7 @@ public:
 
 private:
     std::deque<std::function<Menu*(Menu&)>> popupAnswers_;
-    std::deque<std::optional<std::filesystem::path>> dialogAnswers_;
+    std::deque<FileDialogAnswer> dialogAnswers_;
     std::vector<ShownPopup> popups_;
     std::vector<FileDialogRequest> dialogs_;
     int systemMoves_ = 0;

@@ -12,6 +12,7 @@
 #include "printer/ProductInstaller.h"
 #include "spooler/PrintQueue.h"
 #include "system/HostProcess.h"
+#include "testsupport/ProgramOutput.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
 
@@ -50,18 +51,6 @@ const Installation kInstallations[] = {
 
 fs::path host(const std::string& windowsPath) {
     return win::HostPath(windowsPath).value_or(fs::path());
-}
-
-// Output of a program run without a shell, empty when it fails or outlasts its bound.
-std::string outputOf(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        process.kill();
-        process.waitForFinished(5000);
-        return {};
-    }
-    return process.readAllStandardOutput().toStdString();
 }
 
 class RealSetup : public ::testing::TestWithParam<Installation> {
@@ -155,8 +144,8 @@ TEST_P(RealSetup, InstallsAPrinterTheServerConvertsThroughAndUninstallsIt) {
         ASSERT_TRUE(ended) << "the batch did not end";
         EXPECT_TRUE(converted) << Get(converter, "ErrLibelle").toString();
         converter->connectionPoint()->Unadvise(cookie);
-        const std::string text = outputOf(
-            "pdftotext", {QString::fromStdString(host("C:\\docs\\letter.pdf").string()), "-"});
+        const std::string text =
+            zq::test::ProgramOutput("pdftotext", {host("C:\\docs\\letter.pdf").string(), "-"});
         EXPECT_NE(text.find("Printed through the printer"), std::string::npos) << text;
     }
 

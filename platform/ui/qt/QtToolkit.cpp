@@ -206,6 +206,14 @@ public:
     }
 
 protected:
+    // A right click opens the program's menu on the entry selected before: it selects nothing.
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::RightButton) {
+            e->accept();
+            return;
+        }
+        QListWidget::mousePressEvent(e);
+    }
     void dragEnterEvent(QDragEnterEvent* e) override { acceptFiles(e); }
     void dragMoveEvent(QDragMoveEvent* e) override { acceptFiles(e); }
     void dropEvent(QDropEvent* e) override {
@@ -382,7 +390,11 @@ public:
         auto* w = static_cast<ListWidget*>(widget_.data());
         forward(w->viewport());
         forward(w);
-        QObject::connect(w, &QListWidget::currentRowChanged, w, [this](int row) {
+        // The selection, not the current row: a list that takes the focus makes its first
+        // entry current without selecting it.
+        QObject::connect(w, &QListWidget::itemSelectionChanged, w, [this, w] {
+            const QList<QListWidgetItem*> selected = w->selectedItems();
+            const int row = selected.isEmpty() ? -1 : w->row(selected.front());
             if (!syncing_ && row != list_.ListIndex())
                 list_.selectEntry(row);
         });
@@ -573,7 +585,8 @@ Menu* QtToolkit::popupMenu(Form& form, Menu& menu, int x, int y) {
 std::optional<std::filesystem::path> QtToolkit::chooseFile(const FileDialogRequest& request) {
     QFileDialog dialog(QApplication::activeWindow(), text(request.title));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // A typed name need not exist: the program judges what it is given.
+    dialog.setFileMode(QFileDialog::AnyFile);
     QStringList filters;
     for (const auto& filter : request.filters)
         filters << filterText(filter);
