@@ -1,6 +1,7 @@
 #include "automation/LocalServer.h"
 
 #include "automation/ClassRecords.h"
+#include "automation/DBusConnection.h"
 #include "automation/DBusObjects.h"
 #include "automation/ObjectCount.h"
 #include "machine/AsciiCase.h"
