@@ -1,10 +1,10 @@
-#include "EndOfJobWait.h"
+#include "routes/EndOfJobWait.h"
 
-#include "RouteHost.h"
-#include "ServerKeys.h"
+#include "core/ServerKeys.h"
 #include "inifile/zqIniFile.h"
 #include "msgloop/MessageLoop.h"
 #include "registry/zqRegistry.h"
+#include "routes/RouteHost.h"
 
 #include <charconv>
 #include <memory>

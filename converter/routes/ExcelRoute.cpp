@@ -1,11 +1,11 @@
-#include "EndOfJobWait.h"
-#include "OfficeApplications.h"
-#include "OfficeRoutes.h"
-#include "RouteHost.h"
-#include "ServerKeys.h"
 #include "automation/CreateObject.h"
-#include "mdlExcelTest.h"
+#include "core/ServerKeys.h"
 #include "registry/zqRegistry.h"
+#include "routes/EndOfJobWait.h"
+#include "routes/OfficeApplications.h"
+#include "routes/OfficeRoutes.h"
+#include "routes/RouteHost.h"
+#include "routes/WorkbookEmptiness.h"
 
 namespace zintor {
 

@@ -1,4 +1,4 @@
-#include "InstalledPrinters.h"
+#include "routes/InstalledPrinters.h"
 
 #include "spooler/Spooler.h"
 

@@ -1,9 +1,9 @@
-#include "OfficeApplications.h"
+#include "routes/OfficeApplications.h"
 
-#include "RouteHost.h"
-#include "ServerKeys.h"
 #include "automation/CreateObject.h"
+#include "core/ServerKeys.h"
 #include "registry/zqRegistry.h"
+#include "routes/RouteHost.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,14 +1,14 @@
-#include "PrinterSettingsFile.h"
+#include "routes/PrinterSettingsFile.h"
 
-#include "FileChecks.h"
-#include "PathNames.h"
-#include "ServerKeys.h"
-#include "SettingsText.h"
+#include "core/FileChecks.h"
+#include "core/PathNames.h"
+#include "core/ServerKeys.h"
 #include "inifile/zqIniFile.h"
 #include "machine/ComError.h"
 #include "registry/zqRegistry.h"
-#include "system/Processes.h"
+#include "routes/SettingsText.h"
 #include "system/Mutex.h"
+#include "system/Processes.h"
 #include "ui/MessageBox.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "RouteFailure.h"
+#include "routes/RouteFailure.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "RouteHost.h"
+#include "routes/RouteHost.h"
 
 #include "registry/zqRegistry.h"
 #include "ui/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "SettingsText.h"
+#include "routes/SettingsText.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "EndOfJobWait.h"
-#include "OfficeApplications.h"
-#include "OfficeRoutes.h"
-#include "RouteHost.h"
 #include "automation/CreateObject.h"
+#include "routes/EndOfJobWait.h"
+#include "routes/OfficeApplications.h"
+#include "routes/OfficeRoutes.h"
+#include "routes/RouteHost.h"
 #include "ui/MessageBox.h"
 
 namespace zintor {

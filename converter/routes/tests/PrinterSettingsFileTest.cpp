@@ -1,15 +1,15 @@
 // The printer product's settings file as the server locates, checks, loads, saves, backs up
 // and restores it.
 
-#include "PrinterSettingsFile.h"
+#include "routes/PrinterSettingsFile.h"
 
-#include "ServerKeys.h"
+#include "core/ServerKeys.h"
 #include "files/Files.h"
 #include "inifile/zqIniFile.h"
 #include "machine/Machine.h"
 #include "registry/zqRegistry.h"
-#include "system/Processes.h"
 #include "system/Mutex.h"
+#include "system/Processes.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
 
