@@ -3,6 +3,7 @@
 #include "automation/CreateObject.h"
 #include "core/Extensions.h"
 #include "core/FileChecks.h"
+#include "core/FileList.h"
 #include "core/PathNames.h"
 #include "core/ServerKeys.h"
 #include "core/TextCase.h"
@@ -11,9 +12,10 @@
 #include "routes/OfficeRoutes.h"
 #include "routes/PrinterSettingsFile.h"
 #include "routes/RouteFailure.h"
+#include "server/BatchHost.h"
 #include "server/BatchProgress.h"
+#include "server/ConverterEvents.h"
 #include "server/ServerRouteHost.h"
-#include "server/cZintorConverter.h"
 #include "server/mdlConverter.h"
 #include "ui/MessageBox.h"
 
@@ -54,17 +56,17 @@ bool inList(const std::string& extension, void (*addExtensions)(ExtensionList&))
 } // namespace
 
 void BatchEngine::Run() {
-    ConverterEvents& events = c_.Events();
-    PrinterSettingsFile& settingsFile = *c_.settingsFile_;
+    ConverterEvents& events = host_.Events();
+    PrinterSettingsFile& settingsFile = host_.SettingsFile();
     std::exception_ptr failure;
     {
-        mdlConverter::RunningBatch running([this] { c_.Cancel(); });
+        mdlConverter::RunningBatch running([this] { host_.Cancel(); });
         events.BatchStarted();
         try {
             // Never back up what a batch that died left in the file.
             settingsFile.RestoreAbandonedBatch();
             settingsFile.BackupPrinterSettings();
-            c_.errors_.Clear();
+            host_.Errors().Clear();
             if (CheckList()) {
                 ConvertFiles();
             }
@@ -85,19 +87,19 @@ void BatchEngine::Run() {
 }
 
 bool BatchEngine::CheckList() {
-    if (c_.FileList_.Count() == 0 || !AreAllFilesValid(c_.FileList_)) {
-        Refuse(errors::InvalidFormat(c_.text_));
+    if (host_.List().Count() == 0 || !AreAllFilesValid(host_.List())) {
+        Refuse(errors::InvalidFormat(host_.Text()));
         return false;
     }
-    if (!c_.settings_.FullInstalled) {
-        Refuse(errors::ZintorNotFound(c_.text_));
+    if (!host_.Settings().FullInstalled) {
+        Refuse(errors::ZintorNotFound(host_.Text()));
         return false;
     }
     return true;
 }
 
 void BatchEngine::ConvertFiles() {
-    c_.settingsFile_->SetLock(true);
+    host_.SettingsFile().SetLock(true);
     std::exception_ptr failure;
     try {
         Prepare();
@@ -106,44 +108,44 @@ void BatchEngine::ConvertFiles() {
         failure = std::current_exception();
     }
     cleanUp(failure, [&] { QuitApplications(); });
-    cleanUp(failure, [&] { c_.settingsFile_->SetLock(false); });
+    cleanUp(failure, [&] { host_.SettingsFile().SetLock(false); });
     if (failure) {
         std::rethrow_exception(failure);
     }
 }
 
 void BatchEngine::Prepare() {
-    PrinterSettings& s = c_.settings_;
+    PrinterSettings& s = host_.Settings();
     s.CombineDocuments = false;
-    s.ProcessPDF = c_.registry_->GetValue(static_cast<win::LONG>(win::HKEY_LOCAL_MACHINE),
-                                          kServerKey, 1, "EndProcessExe") +
+    s.ProcessPDF = host_.Registry().GetValue(static_cast<win::LONG>(win::HKEY_LOCAL_MACHINE),
+                                             kServerKey, 1, "EndProcessExe") +
                    kEndConvertOption;
     // In a merged batch the product mails or shows the one PDF after its last job only.
-    restoreEMail_ = s.EMail == kAutomationTrue && c_.CombineMode_;
+    restoreEMail_ = s.EMail == kAutomationTrue && host_.CombineMode();
     if (restoreEMail_) {
         s.EMail = 0;
     }
-    restoreAutolaunch_ = s.Autolaunch == kAutomationTrue && c_.CombineMode_;
+    restoreAutolaunch_ = s.Autolaunch == kAutomationTrue && host_.CombineMode();
     if (restoreAutolaunch_) {
         s.Autolaunch = 0;
     }
 }
 
 void BatchEngine::ConvertAll() {
-    const std::size_t count = c_.FileList_.Count();
+    const std::size_t count = host_.List().Count();
     std::string firstDst;
     for (std::size_t i = 1; i <= count; ++i) {
-        if (!ConvertOne(i, firstDst) || c_.CancelRequested_) {
+        if (!ConvertOne(i, firstDst) || host_.CancelRequested()) {
             return;
         }
-        c_.filePause_();
+        host_.PauseAfterFile();
     }
 }
 
 bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
-    ConverterEvents& events = c_.Events();
-    PrinterSettings& s = c_.settings_;
-    if (i == c_.FileList_.Count()) {
+    ConverterEvents& events = host_.Events();
+    PrinterSettings& s = host_.Settings();
+    if (i == host_.List().Count()) {
         if (restoreEMail_) {
             s.EMail = kAutomationTrue;
         }
@@ -152,8 +154,8 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
         }
     }
     // Copies: clients' event handlers must not leave the batch holding a dangling entry.
-    const std::string src = c_.FileList_.Item(i).FileSrc;
-    std::string dst = c_.FileList_.Item(i).FileDst;
+    const std::string src = host_.List().Item(i).FileSrc;
+    std::string dst = host_.List().Item(i).FileDst;
     if (!s.CombineDocuments) {
         if (!dst.empty()) {
             s.OutputFile = GetFileBaseName(dst);
@@ -162,53 +164,53 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
             s.OutputFile = GetFileFolder(src) + GetFileBaseName(src) + kPdfExtension;
             s.OutputFolder = GetFileFolder(src);
             dst = s.OutputFile;
-            c_.FileList_.Item(i).FileDst = dst;
+            host_.List().Item(i).FileDst = dst;
         }
     }
     if (i == 1) {
         firstDst = dst;
     }
-    events.BeginConvertion(src, c_.CombineMode_ ? firstDst : dst);
+    events.BeginConvertion(src, host_.CombineMode() ? firstDst : dst);
     // A name the product cannot be given, or none (it would keep an earlier job's "Output
     // File" and write over that document's PDF), or the PDF of an earlier document of this
     // batch: this document fails, the batch goes on.
     const bool named =
-        UsableOutputName(s) && (c_.CombineMode_ || destinations_.insert(lowerCase(dst)).second);
+        UsableOutputName(s) && (host_.CombineMode() || destinations_.insert(lowerCase(dst)).second);
     bool converted = false;
     if (named) {
-        c_.registry_->SetValue(static_cast<win::LONG>(win::HKEY_CURRENT_USER), kServerKey, 1,
-                               "EndProcessFile", s.OutputFile);
+        host_.Registry().SetValue(static_cast<win::LONG>(win::HKEY_CURRENT_USER), kServerKey, 1,
+                                  "EndProcessFile", s.OutputFile);
         // Until this batch has printed something, no job may be appended to a PDF of
         // another batch.
         const bool combine = s.CombineDocuments;
         s.CombineDocuments = combine && printedInBatch_;
-        c_.settingsFile_->SavePrinterSettings();
+        host_.SettingsFile().SavePrinterSettings();
         s.CombineDocuments = combine;
         converted = RunRoute(src);
     } else {
-        Refuse(errors::OutputNameInvalid(c_.text_, src));
+        Refuse(errors::OutputNameInvalid(host_.Text(), src));
     }
-    events.OnProgress(ProgressPercent(i, c_.FileList_.Count()));
+    events.OnProgress(ProgressPercent(i, host_.List().Count()));
 
     if (!converted) {
         events.EndConvertion(src, dst, false);
-        if (c_.haltOnError_ == kAutomationTrue) {
+        if (host_.HaltOnError() == kAutomationTrue) {
             return false;
         }
     }
-    if (c_.CombineMode_) {
+    if (host_.CombineMode()) {
         events.EndConvertion(src, firstDst, true);
         events.FileConverted(src, firstDst);
         // An empty workbook made no PDF: the next file starts it again.
-        if (c_.errors_.type() == ExcelFileEmpty) {
-            c_.errors_.ClearType();
+        if (host_.Errors().type() == ExcelFileEmpty) {
+            host_.Errors().ClearType();
         } else {
             s.CombineDocuments = true;
         }
     } else if (named) {
         const bool found = FileExists(dst);
         if (!found) {
-            c_.errors_.Record(errors::PdfFileNotFound(c_.text_, src));
+            host_.Errors().Record(errors::PdfFileNotFound(host_.Text(), src));
         }
         events.EndConvertion(src, dst, found);
         events.FileConverted(src, dst);
@@ -219,22 +221,22 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
 }
 
 bool BatchEngine::RunRoute(const std::string& src) {
-    ServerRouteHost host(c_);
+    ServerRouteHost route(host_);
     const std::string extension = GetFileExtension(src);
     bool converted = false;
     if (inList(extension, AddWordConvertibleExtensions)) {
-        converted = ConvertWordFile(host, src);
+        converted = ConvertWordFile(route, src);
     }
     if (inList(extension, AddExcelConvertibleExtensions)) {
-        converted = ConvertExcelFile(host, src);
+        converted = ConvertExcelFile(route, src);
     }
     if (inList(extension, AddPowerpointConvertibleExtensions)) {
-        converted = ConvertPowerpointFile(host, src);
+        converted = ConvertPowerpointFile(route, src);
     }
-    printedInBatch_ = printedInBatch_ || host.Printed();
+    printedInBatch_ = printedInBatch_ || route.Printed();
     // An application whose process a bound ended (or that died) is of no use to the next
     // document: that one creates it again.
-    DropEndedApplications(host);
+    DropEndedApplications(route);
     return converted;
 }
 
@@ -260,14 +262,15 @@ void BatchEngine::QuitApplications() {
         }
     };
     // Only Word's Quit takes an argument; Excel's and PowerPoint's take none.
-    quit(c_.WordApp_, true);
-    quit(c_.ExcelApp_, false);
-    quit(c_.PowerpointApp_, false);
+    quit(host_.WordApp(), true);
+    quit(host_.ExcelApp(), false);
+    quit(host_.PowerpointApp(), false);
 }
 
 void BatchEngine::Refuse(const ErrorReport& report) {
-    if (c_.errors_.Record(report)) {
-        win::MessageBox(c_.errors_.text(), c_.text_.ErrorTitleBox, win::MB_OK | report.icon);
+    if (host_.Errors().Record(report)) {
+        win::MessageBox(host_.Errors().text(), host_.Text().ErrorTitleBox,
+                        win::MB_OK | report.icon);
     }
 }
 
@@ -278,7 +281,7 @@ void BatchEngine::ReportFailure(const std::exception_ptr& failure) {
     } catch (...) {
         error.RecordCurrentException();
     }
-    Refuse(errors::Unknown(c_.text_, error.Number(), error.Description()));
+    Refuse(errors::Unknown(host_.Text(), error.Number(), error.Description()));
 }
 
 } // namespace zintor

@@ -10,12 +10,12 @@
 
 namespace zintor {
 
-class cZintorConverter;
+class BatchHost;
 struct ErrorReport;
 
 class BatchEngine {
 public:
-    explicit BatchEngine(cZintorConverter& converter) : c_(converter) {}
+    explicit BatchEngine(BatchHost& host) : host_(host) {}
     // A step that fails with an error of its own (a registry or INI-file component call, a
     // list changed under the batch) ends the batch there: the Office applications are quit,
     // the lock released, the settings file restored, the failure stored as an Unknown error
@@ -37,7 +37,7 @@ private:
     void Refuse(const ErrorReport& report);
     void ReportFailure(const std::exception_ptr& failure);
 
-    cZintorConverter& c_;
+    BatchHost& host_;
     bool restoreEMail_ = false;
     bool restoreAutolaunch_ = false;
     // Something of this batch went to the printer.

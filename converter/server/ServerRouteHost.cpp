@@ -2,40 +2,40 @@
 
 #include "routes/InstalledPrinters.h"
 #include "routes/PrinterSettingsFile.h"
-#include "server/cZintorConverter.h"
+#include "server/BatchHost.h"
 
 namespace zintor {
 
 const DllText& ServerRouteHost::Text() const {
-    return c_.text_;
+    return batch_.Text();
 }
 
 ErrorState& ServerRouteHost::Errors() {
-    return c_.errors_;
+    return batch_.Errors();
 }
 
 win::zqRegistry& ServerRouteHost::Registry() {
-    return *c_.registry_;
+    return batch_.Registry();
 }
 
 PrinterSettings& ServerRouteHost::Settings() {
-    return c_.settings_;
+    return batch_.Settings();
 }
 
 bool ServerRouteHost::SavePrinterSettings() {
-    return c_.settingsFile_->SavePrinterSettings();
+    return batch_.SettingsFile().SavePrinterSettings();
 }
 
 win::automation::DispatchPtr& ServerRouteHost::WordApp() {
-    return c_.WordApp_;
+    return batch_.WordApp();
 }
 
 win::automation::DispatchPtr& ServerRouteHost::ExcelApp() {
-    return c_.ExcelApp_;
+    return batch_.ExcelApp();
 }
 
 win::automation::DispatchPtr& ServerRouteHost::PowerpointApp() {
-    return c_.PowerpointApp_;
+    return batch_.PowerpointApp();
 }
 
 void ServerRouteHost::DeletePrinterJobs() {

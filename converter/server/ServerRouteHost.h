@@ -1,18 +1,18 @@
 #pragma once
 
-// The converter object as its Office routes see it during a batch: its texts, error state,
-// registry component, settings copy with the settings file's save, and its three Office
-// application slots.
+// The converter object as its Office routes see it during one route of a batch: its texts,
+// error state, registry component, settings copy with the settings file's save, and its
+// three Office application slots.
 
 #include "routes/RouteHost.h"
 
 namespace zintor {
 
-class cZintorConverter;
+class BatchHost;
 
 class ServerRouteHost final : public RouteHost {
 public:
-    explicit ServerRouteHost(cZintorConverter& converter) : c_(converter) {}
+    explicit ServerRouteHost(BatchHost& batch) : batch_(batch) {}
 
     const DllText& Text() const override;
     ErrorState& Errors() override;
@@ -27,7 +27,7 @@ public:
     void DeletePrinterJobs() override;
 
 private:
-    cZintorConverter& c_;
+    BatchHost& batch_;
 };
 
 } // namespace zintor

@@ -58,8 +58,6 @@ cZintorConverter::cZintorConverter()
     }
     settingsFile_->LoadPrinterSettings();
     filePause_ = [] { std::this_thread::sleep_for(kFilePause); };
-    LockHeld_ = false;
-    CancelRequested_ = false;
     BindMembers();
 }
 
@@ -159,7 +157,7 @@ bool cZintorConverter::IsValidFile(const std::string& src) const {
 void cZintorConverter::AddFile(const std::string& src, const std::string& dst) {
     CheckPathLength("src", src);
     CheckPathLength("dst", dst);
-    FileList_.Add(src, dst);
+    fileList_.Add(src, dst);
 }
 
 void cZintorConverter::AddListOfFile(const ItemSource& src, const DestinationSource& dst) {
@@ -173,7 +171,7 @@ void cZintorConverter::AddListOfFile(const ItemSource& src, const DestinationSou
             return;
         }
     }
-    FileList_.CheckRoomFor(src.count);
+    fileList_.CheckRoomFor(src.count);
     for (std::size_t k = 1; k <= src.count; ++k) {
         auto source = src.item(k);
         AddFile(source, destinations ? destinations->item(k) : std::string());
@@ -182,7 +180,7 @@ void cZintorConverter::AddListOfFile(const ItemSource& src, const DestinationSou
 
 void cZintorConverter::StartBatch() {
     mdlConverter::CheckIdle();
-    CombineMode_ = false;
+    combineMode_ = false;
     ScheduleStart();
 }
 
@@ -192,7 +190,7 @@ bool cZintorConverter::ConvertFile(const std::string& src, const std::string& ds
     CheckPathLength("dst", dst);
     ClearListOfFile();
     AddFile(src, dst);
-    CombineMode_ = false;
+    combineMode_ = false;
     ScheduleStart();
     return false;
 }
@@ -211,7 +209,7 @@ bool cZintorConverter::ConvertListOfFile(const ItemSource& src, const std::strin
     for (std::size_t k = 1; k <= sources.size(); ++k) {
         AddFile(sources[k - 1], k == 1 ? dst : std::string());
     }
-    CombineMode_ = true;
+    combineMode_ = true;
     ScheduleStart();
     return false;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The server object: its options, file list, error state and texts, and the scheduling of its
-// batch. Members keep the names clients know them by; each is bound to its member of the
-// interface description, so late-bound calls and C++ calls reach the same code.
+// batch, which it runs on itself as the batch's host. Members keep the names clients know
+// them by; each is bound to its member of the interface description, so late-bound calls and
+// C++ calls reach the same code.
 
 #include "automation/CreateObject.h"
 #include "automation/Dispatch.h"
@@ -11,6 +12,7 @@
 #include "core/FileList.h"
 #include "core/PrinterSettings.h"
 #include "core/QualitySettings.h"
+#include "server/BatchHost.h"
 #include "server/ConverterEvents.h"
 #include "server/mdlConverter.h"
 
@@ -44,7 +46,9 @@ struct ItemSource {
 using DestinationSource = std::function<ItemSource()>;
 
 // Always held by shared_ptr (make it with std::make_shared or CreateObject).
-class cZintorConverter : public win::automation::DispatchObject, private ConverterEvents {
+class cZintorConverter : public win::automation::DispatchObject,
+                         private ConverterEvents,
+                         private BatchHost {
 public:
     // Fails (throws win::ComError) when the registry component cannot be made or fails.
     cZintorConverter();
@@ -61,7 +65,7 @@ public:
     void SetQuality(std::int16_t value) { quality_.SetQuality(value); }
     std::int16_t Compression() const { return quality_.Compression(); }
     void SetCompression(std::int16_t value) { quality_.SetCompression(value); }
-    std::int16_t HaltOnError() const { return haltOnError_; }
+    std::int16_t HaltOnError() const override { return haltOnError_; }
     void SetHaltOnError(std::int16_t value) { haltOnError_ = value; }
     std::string Language() const { return text_.Language(); }
     void SetLanguage(const std::string& value);
@@ -85,7 +89,7 @@ public:
     const std::string& ErrDesc() const { return errors_.text(); }
 
     bool IsValidFile(const std::string& src) const;
-    void ClearListOfFile() { FileList_.Clear(); }
+    void ClearListOfFile() { fileList_.Clear(); }
     // Throws kErrPathTooLong for a path beyond 32767 characters.
     void AddFile(const std::string& src, const std::string& dst = "");
     // dst left out: every source gets an empty destination; given with another count than
@@ -95,14 +99,14 @@ public:
     bool ConvertFile(const std::string& src, const std::string& dst = "", bool saveBox = false);
     bool ConvertListOfFile(const ItemSource& src, const std::string& dst = "",
                            bool saveBox = false);
-    void Cancel() { CancelRequested_ = true; }
+    void Cancel() override { cancelRequested_ = true; }
     // The batch, inside the call.
     void Start();
 
     // For tests and the batch: the list as it stands.
-    const FileList& Files() const { return FileList_; }
-    bool CombineMode() const { return CombineMode_; }
-    bool CancelRequested() const { return CancelRequested_; }
+    const FileList& Files() const { return fileList_; }
+    bool CombineMode() const override { return combineMode_; }
+    bool CancelRequested() const override { return cancelRequested_; }
 
     // The pause after each file of a batch; tests put a shorter one in its place.
     using FilePause = std::function<void()>;
@@ -110,12 +114,20 @@ public:
     void SetFilePause(FilePause pause) { filePause_ = std::move(pause); }
 
 private:
-    friend class BatchEngine;
-    friend class ServerRouteHost;
-
     void BindMembers();
     void ScheduleStart();
-    ConverterEvents& Events() { return *this; }
+
+    ConverterEvents& Events() override { return *this; }
+    const DllText& Text() const override { return text_; }
+    ErrorState& Errors() override { return errors_; }
+    win::zqRegistry& Registry() override { return *registry_; }
+    PrinterSettings& Settings() override { return settings_; }
+    PrinterSettingsFile& SettingsFile() override { return *settingsFile_; }
+    FileList& List() override { return fileList_; }
+    void PauseAfterFile() override { filePause_(); }
+    win::automation::DispatchPtr& WordApp() override { return wordApp_; }
+    win::automation::DispatchPtr& ExcelApp() override { return excelApp_; }
+    win::automation::DispatchPtr& PowerpointApp() override { return powerpointApp_; }
 
     void BatchStarted() override;
     void BatchTerminated() override;
@@ -130,15 +142,14 @@ private:
     PrinterSettings settings_;
     std::unique_ptr<PrinterSettingsFile> settingsFile_;
     QualitySettings quality_{settings_.Parameters};
-    FileList FileList_;
-    bool CombineMode_ = false;
-    bool CancelRequested_ = false;
-    bool LockHeld_ = false;
+    FileList fileList_;
+    bool combineMode_ = false;
+    bool cancelRequested_ = false;
     std::int16_t haltOnError_ = 0;
     // Created by the routes when first needed, kept for the batch, quit at its end.
-    win::automation::DispatchPtr WordApp_;
-    win::automation::DispatchPtr ExcelApp_;
-    win::automation::DispatchPtr PowerpointApp_;
+    win::automation::DispatchPtr wordApp_;
+    win::automation::DispatchPtr excelApp_;
+    win::automation::DispatchPtr powerpointApp_;
     FilePause filePause_;
 };
 
