@@ -7,9 +7,9 @@
 // an earlier test released its last object.
 
 #include "automation/Dispatch.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TestMachine.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -22,11 +22,10 @@ public:
     void TearDown() override;
 
     static std::filesystem::path driveC();
-    static std::string busAddress();
 
 private:
     std::unique_ptr<zq::test::TestMachine> machine_;
-    std::unique_ptr<QProcess> daemon_;
+    zq::test::PrivateBus bus_;
     win::automation::DispatchPtr keeper_;
 };
 

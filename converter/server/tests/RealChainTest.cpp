@@ -14,6 +14,8 @@
 #include "registry/Registry.h"
 #include "spooler/PrintQueue.h"
 #include "testsupport/MachineProcesses.h"
+#include "testsupport/PrivateBus.h"
+#include "testsupport/ReadAll.h"
 #include "testsupport/TestMachine.h"
 
 #include <QDBusConnection>
@@ -22,13 +24,11 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -37,6 +37,7 @@
 namespace fs = std::filesystem;
 using namespace win::automation;
 using namespace std::chrono_literals;
+using zq::test::readAll;
 
 namespace {
 
@@ -84,13 +85,6 @@ int pageCount(const std::string& pdf) {
 
 std::string textOf(const std::string& pdf) {
     return outputOf("pdftotext", {QString::fromStdString(host(pdf).string()), "-"});
-}
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The road's processes of the machine now, the bus daemon left out.
@@ -150,9 +144,9 @@ public:
     void SetUp() override {
         machine_ = std::make_unique<zq::test::TestMachine>();
         gMachine = machine_->path();
-        const auto data = machine_->path() / "xdg-data";
-        fs::create_directories(data);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        ASSERT_TRUE(bus_.start(machine_->path() / "xdg-data")) << bus_.error();
+        bus_.makeSessionBus();
+        gDaemon = bus_.pid();
         win::EnsureMessageLoop();
 
         const auto product = zq::printer::test::installProductAndPrinter();
@@ -162,17 +156,6 @@ public:
         win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "60");
         ASSERT_EQ(QProcess::execute(ZQ_ZINTORLIB_PATH, {"--regserver"}), 0);
         ASSERT_EQ(QProcess::execute(ZQ_OFFICE_SERVER, {"--regserver"}), 0);
-
-        daemon_ = std::make_unique<QProcess>();
-        daemon_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon_->start("dbus-daemon", {QString("--config-file=") + ZQ_DBUS_SESSION_CONFIG,
-                                       "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon_->waitForStarted(5000)) << "cannot start dbus-daemon";
-        while (!daemon_->canReadLine()) {
-            ASSERT_TRUE(daemon_->waitForReadyRead(5000)) << "dbus-daemon gave no address";
-        }
-        setenv("DBUS_SESSION_BUS_ADDRESS", daemon_->readLine().trimmed().constData(), 1);
-        gDaemon = static_cast<pid_t>(daemon_->processId());
         // Held for the whole process: no test meets a server on its way out after the last.
         keeper_ = CreateObject("ZintorLib.cZintorConverter");
     }
@@ -180,7 +163,7 @@ public:
     void TearDown() override {
         // The servers end with their last object, and the office processes with them.
         keeper_.reset();
-        const auto daemonPid = daemon_ ? static_cast<pid_t>(daemon_->processId()) : 0;
+        const pid_t daemonPid = bus_.pid();
         EXPECT_TRUE(win::spooler::EndSpoolerProcess(10s));
         const auto until = std::chrono::steady_clock::now() + 30s;
         auto others = [&] {
@@ -199,16 +182,13 @@ public:
         for (const pid_t pid : left) {
             kill(pid, SIGKILL);
         }
-        if (daemon_) {
-            daemon_->terminate();
-            daemon_->waitForFinished(5000);
-        }
+        bus_.end();
         machine_.reset();
     }
 
 private:
     std::unique_ptr<zq::test::TestMachine> machine_;
-    std::unique_ptr<QProcess> daemon_;
+    zq::test::PrivateBus bus_;
     DispatchPtr keeper_;
 };
 

@@ -16,6 +16,7 @@
 #include "server/cZintorConverter.h"
 #include "spooler/PrintQueue.h"
 #include "testsupport/MachineProcesses.h"
+#include "testsupport/ReadAll.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
 
@@ -37,17 +38,11 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace std::chrono_literals;
+using zq::test::readAll;
 
 constexpr const char* kHelloPage =
     "%!PS\n/Helvetica findfont 24 scalefont setfont 72 700 moveto (Hello) show showpage\n";
 constexpr const char* kServerKey = "Software\\Quenlow\\DLLs\\ZintorLib";
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Page count of a PDF as pdfinfo reads it, -1 when it is not a readable PDF.
 int pageCount(const fs::path& pdf) {

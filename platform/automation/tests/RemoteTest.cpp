@@ -2,12 +2,13 @@
 // session bus.
 
 #include "ErrorCodeOf.h"
-#include "PrivateBusMain.h"
 #include "TestObject.h"
 #include "automation/DBusProxy.h"
 #include "automation/LocalServer.h"
+#include "machine/SelfExecutable.h"
 #include "msgloop/MessageLoop.h"
 #include "registry/Registry.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TestMachine.h"
 
 #include <QDBusConnection>
@@ -408,11 +409,9 @@ TEST_F(ALocalServer, CreatesAnewRightAfterTheLastRelease) {
 
 // A server whose bus goes away ends, though its idle time (10 s) has not passed.
 TEST_F(ALocalServer, EndsWhenItsBusIsGone) {
-    QProcess daemon;
-    daemon.start("dbus-daemon",
-                 {"--config-file=" ZQ_DBUS_SESSION_CONF, "--nofork", "--print-address=1"});
-    ASSERT_TRUE(daemon.waitForReadyRead(5000));
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    zq::test::PrivateBus lost;
+    ASSERT_TRUE(lost.start()) << lost.error();
+    const QString address = QString::fromStdString(lost.address());
     QProcess server;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
@@ -426,15 +425,13 @@ TEST_F(ALocalServer, EndsWhenItsBusIsGone) {
         }));
     }
     QDBusConnection::disconnectFromBus("lost-bus-probe");
-    daemon.kill();
-    daemon.waitForFinished(5000);
+    lost.end(SIGKILL);
     EXPECT_TRUE(server.waitForFinished(5000));
 }
 
 TEST_F(ALocalServer, EndsWhenItsClientIsKilled) {
     QProcess client;
-    client.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
-                 {"--hold-object"});
+    client.start(QString::fromStdString(win::host::selfExecutable().string()), {"--hold-object"});
     ASSERT_TRUE(client.waitForStarted(5000));
     ASSERT_TRUE(client.waitForReadyRead(10000)) << client.readAllStandardError().toStdString();
     pid_t pid = client.readLine().trimmed().toInt();
@@ -456,12 +453,23 @@ int holdObject() {
 
 } // namespace
 
+// Every test process on a bus of its own, so that the tests can run in parallel.
+class OnAPrivateBus : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(bus_.start()) << bus_.error();
+        bus_.makeSessionBus();
+    }
+    void TearDown() override { bus_.end(); }
+
+private:
+    zq::test::PrivateBus bus_;
+};
+
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--hold-object")
         return holdObject();
-    zq::test::runOnPrivateBus(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    int result = RUN_ALL_TESTS();
-    zq::test::leavePrivateBus();
-    return result;
+    ::testing::AddGlobalTestEnvironment(new OnAPrivateBus);
+    return RUN_ALL_TESTS();
 }
