@@ -4,63 +4,68 @@ namespace zintor {
 
 namespace {
 
-void loadEnglish(DllText& t) {
-    t.QualityDefault = "Default";
-    t.QualityLow = "Low";
-    t.QualityMedium = "Medium";
-    t.QualityHigh = "High";
-    t.ErrorTitleBox = "Error";
-    t.ErrorFileNotFound1 = "Can't open ";
-    t.ErrorFileNotFound2 = " : convertion stopped";
-    t.ErrorFileOccupied1 = "";
-    t.ErrorFileOccupied2 = " is using by another program : can't convert";
-    t.ErrorAppClosed = " abnormally shut down : convertion stopped";
-    t.ErrorZintorNotFound = "Can't found the ZINTOR dll : command canceled";
-    t.ErrorFileInvalid = "Not valid file format or unknown file : commande canceled";
-    t.ErrorPDFFileNotFound1 = "Can't generate file";
-    t.ErrorPDFFileNotFound2 = "";
-    t.ErrorUnknown1 = "Error n°";
-    t.ErrorUnknown2 = " : ";
-    t.ErrorExcelFileEmpty = "Excel file empty : ";
-    t.ErrorOutputName1 = "Can't give the PDF file of ";
-    t.ErrorOutputName2 = " a usable name of its own : convertion stopped";
-}
+struct Text {
+    const char* name;
+    std::string DllText::*field;
+    const char* english;
+    const char* french;
+};
 
-void loadFrench(DllText& t) {
-    t.QualityDefault = "Defaut";
-    t.QualityLow = "Basse";
-    t.QualityMedium = "Moyenne";
-    t.QualityHigh = "Elevée";
-    t.ErrorTitleBox = "Erreur";
-    t.ErrorFileNotFound1 = "Le fichier ";
-    t.ErrorFileNotFound2 = " n'existe pas : conversion annulé";
-    t.ErrorFileOccupied1 = "Le fichier ";
-    t.ErrorFileOccupied2 = " est en cours d'utilisation : conversion impossible";
-    t.ErrorAppClosed = " a été fermé prématurement : conversion annulé";
-    t.ErrorZintorNotFound = "La librairie ZINTOR est introuvable : commande annulé";
-    t.ErrorFileInvalid = "Format de fichier invalide ou fichier introuvable : commande annulé";
-    t.ErrorPDFFileNotFound1 = "Impossible de généré le fichier";
-    t.ErrorPDFFileNotFound2 = "";
-    t.ErrorUnknown1 = "Erreur n°";
-    t.ErrorUnknown2 = " : ";
-    t.ErrorExcelFileEmpty = "Fichier excel vide : ";
-    t.ErrorOutputName1 = "Le fichier PDF de ";
-    t.ErrorOutputName2 = " ne peut pas recevoir un nom utilisable qui lui soit propre : "
-                         "conversion annulé";
-}
+const Text kTexts[] = {
+    {"QualityDefault", &DllText::QualityDefault, "Default", "Defaut"},
+    {"QualityLow", &DllText::QualityLow, "Low", "Basse"},
+    {"QualityMedium", &DllText::QualityMedium, "Medium", "Moyenne"},
+    {"QualityHigh", &DllText::QualityHigh, "High", "Elevée"},
+    {"ErrorTitleBox", &DllText::ErrorTitleBox, "Error", "Erreur"},
+    {"ErrorFileNotFound1", &DllText::ErrorFileNotFound1, "Can't open ", "Le fichier "},
+    {"ErrorFileNotFound2", &DllText::ErrorFileNotFound2, " : convertion stopped",
+     " n'existe pas : conversion annulé"},
+    {"ErrorFileOccupied1", &DllText::ErrorFileOccupied1, "", "Le fichier "},
+    {"ErrorFileOccupied2", &DllText::ErrorFileOccupied2,
+     " is using by another program : can't convert",
+     " est en cours d'utilisation : conversion impossible"},
+    {"ErrorAppClosed", &DllText::ErrorAppClosed, " abnormally shut down : convertion stopped",
+     " a été fermé prématurement : conversion annulé"},
+    {"ErrorZintorNotFound", &DllText::ErrorZintorNotFound,
+     "Can't found the ZINTOR dll : command canceled",
+     "La librairie ZINTOR est introuvable : commande annulé"},
+    {"ErrorFileInvalid", &DllText::ErrorFileInvalid,
+     "Not valid file format or unknown file : commande canceled",
+     "Format de fichier invalide ou fichier introuvable : commande annulé"},
+    {"ErrorPDFFileNotFound1", &DllText::ErrorPDFFileNotFound1, "Can't generate file",
+     "Impossible de généré le fichier"},
+    {"ErrorPDFFileNotFound2", &DllText::ErrorPDFFileNotFound2, "", ""},
+    {"ErrorUnknown1", &DllText::ErrorUnknown1, "Error n°", "Erreur n°"},
+    {"ErrorUnknown2", &DllText::ErrorUnknown2, " : ", " : "},
+    {"ErrorExcelFileEmpty", &DllText::ErrorExcelFileEmpty,
+     "Excel file empty : ", "Fichier excel vide : "},
+    {"ErrorOutputName1", &DllText::ErrorOutputName1, "Can't give the PDF file of ",
+     "Le fichier PDF de "},
+    {"ErrorOutputName2", &DllText::ErrorOutputName2,
+     " a usable name of its own : convertion stopped",
+     " ne peut pas recevoir un nom utilisable qui lui soit propre : conversion annulé"},
+};
 
 } // namespace
 
 std::string DllText::LoadLanguage(const std::string& Langue) {
+    const bool french = Langue == "français" || Langue == "francais" || Langue == "french";
+    if (!french && Langue != "english") {
+        return LoadLanguage("english");
+    }
     language_ = Langue;
-    if (Langue == "français" || Langue == "francais" || Langue == "french") {
-        loadFrench(*this);
-    } else if (Langue == "english") {
-        loadEnglish(*this);
-    } else {
-        LoadLanguage("english");
+    for (const Text& text : kTexts) {
+        this->*text.field = french ? text.french : text.english;
     }
     return "";
+}
+
+std::vector<std::pair<std::string, std::string>> DllText::Texts() const {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const Text& text : kTexts) {
+        texts.emplace_back(text.name, this->*text.field);
+    }
+    return texts;
 }
 
 } // namespace zintor

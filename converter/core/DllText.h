@@ -4,6 +4,8 @@
 // by; every text is kept exactly, blanks at either end included.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zintor {
 
@@ -35,6 +37,8 @@ public:
     // English; any other name loads English and reads back as "english". Always returns "".
     std::string LoadLanguage(const std::string& Langue);
     const std::string& Language() const { return language_; }
+    // Every text with its field name, in the order of the fields.
+    std::vector<std::pair<std::string, std::string>> Texts() const;
 
 private:
     std::string language_;

@@ -1,5 +1,8 @@
 #include "core/DllText.h"
 
+#include "testsupport/ContractFile.h"
+
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -7,60 +10,36 @@ using zintor::DllText;
 
 namespace {
 
-struct Text {
-    std::string DllText::*field;
-    const char* english;
-    const char* french;
-};
-
-// Non-ASCII bytes are spelled out so that the table does not depend on the source's encoding.
-const Text kTexts[] = {
-    {&DllText::QualityDefault, "Default", "Defaut"},
-    {&DllText::QualityLow, "Low", "Basse"},
-    {&DllText::QualityMedium, "Medium", "Moyenne"},
-    {&DllText::QualityHigh, "High",
-     "Elev\xC3\xA9"
-     "e"},
-    {&DllText::ErrorTitleBox, "Error", "Erreur"},
-    {&DllText::ErrorFileNotFound1, "Can't open ", "Le fichier "},
-    {&DllText::ErrorFileNotFound2, " : convertion stopped",
-     " n'existe pas : conversion annul\xC3\xA9"},
-    {&DllText::ErrorFileOccupied1, "", "Le fichier "},
-    {&DllText::ErrorFileOccupied2, " is using by another program : can't convert",
-     " est en cours d'utilisation : conversion impossible"},
-    {&DllText::ErrorAppClosed, " abnormally shut down : convertion stopped",
-     " a \xC3\xA9"
-     "t\xC3\xA9"
-     " ferm\xC3\xA9"
-     " pr\xC3\xA9"
-     "maturement : conversion annul\xC3\xA9"},
-    {&DllText::ErrorZintorNotFound, "Can't found the ZINTOR dll : command canceled",
-     "La librairie ZINTOR est introuvable : commande annul\xC3\xA9"},
-    {&DllText::ErrorFileInvalid, "Not valid file format or unknown file : commande canceled",
-     "Format de fichier invalide ou fichier introuvable : commande annul\xC3\xA9"},
-    {&DllText::ErrorPDFFileNotFound1, "Can't generate file",
-     "Impossible de g\xC3\xA9"
-     "n\xC3\xA9"
-     "r\xC3\xA9"
-     " le fichier"},
-    {&DllText::ErrorPDFFileNotFound2, "", ""},
-    {&DllText::ErrorUnknown1, "Error n\xC2\xB0", "Erreur n\xC2\xB0"},
-    {&DllText::ErrorUnknown2, " : ", " : "},
-    {&DllText::ErrorExcelFileEmpty, "Excel file empty : ", "Fichier excel vide : "},
-};
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
 
 } // namespace
 
-TEST(DllTexts, AreTheEnglishAndFrenchTextsByteForByte) {
+// The texts are what clients show (ErrLibelle, the quality and compression lists, the
+// server's own boxes): every one is held, blanks and bytes as they are, in the reviewed
+// contract converter/interface/ZintorLibTexts.txt.
+TEST(DllTexts, AreThoseOfTheTextsContract) {
     DllText text;
-    text.LoadLanguage("english");
-    for (const auto& t : kTexts) {
-        EXPECT_EQ(text.*t.field, t.english);
-    }
     text.LoadLanguage("french");
-    for (const auto& t : kTexts) {
-        EXPECT_EQ(text.*t.field, t.french);
+    std::string offered;
+    for (const char* language : {"english", "french"}) {
+        // Each loaded over the other: a text a language leaves unset shows as the other's.
+        text.LoadLanguage(language);
+        offered += std::string(offered.empty() ? "" : "\n") + "[" + language + "]\n";
+        for (const auto& [name, value] : text.Texts())
+            offered += name + " = " + quoted(value) + "\n";
     }
+    const std::string mismatch = zq::test::contractMismatch(
+        ZQ_TEXTS_CONTRACT, offered,
+        std::filesystem::path(ZQ_PROPOSAL_FOLDER) / "ZintorLibTexts.txt");
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
 TEST(DllTexts, LoadFrenchUnderItsThreeNamesAndKeepTheName) {

@@ -8,12 +8,15 @@
 #include "files/Files.h"
 #include "interface/ZintorLib.h"
 #include "msgloop/MessageLoop.h"
+#include "testsupport/ContractFile.h"
 #include "ui/MessageBox.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QProcess>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -50,7 +53,46 @@ struct AServer : ::testing::Test {
     std::string makeDocument(const std::string& name) {
         return zintor::test::makeDocument(PrivateServerBus::driveC(), name);
     }
+    // A call to the object as a client of its own D-Bus library makes it.
+    QDBusMessage ask(const char* interface, const char* member, const QVariantList& args) {
+        auto* remote = dynamic_cast<dbus::RemoteObject*>(object.get());
+        if (!remote)
+            return {};
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(remote->service(), remote->path(), interface, member);
+        call.setArguments(args);
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    }
 };
+
+// The introspection data one element a line, as the contract file holds it.
+std::string formatted(const QString& xml) {
+    QXmlStreamReader reader(xml);
+    QString out;
+    QXmlStreamWriter writer(&out);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(2);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            writer.writeDTD(reader.text().toString());
+            break;
+        case QXmlStreamReader::StartElement:
+            writer.writeStartElement(reader.name().toString());
+            writer.writeAttributes(reader.attributes());
+            break;
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        return "unreadable introspection data: " + reader.errorString().toStdString();
+    writer.writeEndDocument();
+    return out.toStdString();
+}
 
 } // namespace
 
@@ -164,29 +206,20 @@ TEST_F(AServer, CarriesTextsAndBooleansUnchanged) {
     EXPECT_EQ(Get(object, "DllLock"), Variant(false));
 }
 
-TEST_F(AServer, DescribesItsEnumerationsAndListsItsPropertiesWithoutChangingThem) {
-    auto* remote = dynamic_cast<dbus::RemoteObject*>(object.get());
-    ASSERT_NE(remote, nullptr);
-    auto ask = [&](const char* interface, const char* member, const QVariantList& args) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(remote->service(), remote->path(), interface, member);
-        call.setArguments(args);
-        return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-    };
+// What any D-Bus client finds on the object: the interface and its events with their
+// identifiers, arguments and defaults, and the two enumerations, as the reviewed contract
+// converter/interface/ZintorLib.xml holds them.
+TEST_F(AServer, OffersTheInterfaceOfItsContract) {
     const QDBusMessage introspection = ask("org.freedesktop.DBus.Introspectable", "Introspect", {});
-    const std::string xml = introspection.arguments().value(0).toString().toStdString();
-    EXPECT_NE(xml.find("<annotation name=\"org.zq.Automation.Enum.ZintorConverterError\" "
-                       "value=\"NoError=0 DllLocked=1 AppClosed=2 FileNotFound=3 ZintorNotFound=4 "
-                       "InvalidFormat=5 Unknown=6 PDFFileNotFound=7 ExcelFileEmpty=9\"/>"),
-              std::string::npos)
-        << xml;
-    EXPECT_NE(xml.find("<annotation name=\"org.zq.Automation.Enum.ZintorConverterErrorGestion\" "
-                       "value=\"None=0 AppMsgBox=1 DllMsgBox=2\"/>"),
-              std::string::npos);
-    EXPECT_NE(xml.find("<annotation name=\"org.zq.Automation.Enum\" "
-                       "value=\"ZintorConverterErrorGestion\"/>"),
-              std::string::npos);
+    ASSERT_EQ(introspection.type(), QDBusMessage::ReplyMessage)
+        << introspection.errorMessage().toStdString();
+    const std::string mismatch = zq::test::contractMismatch(
+        ZQ_INTERFACE_CONTRACT, formatted(introspection.arguments().value(0).toString()),
+        fs::path(ZQ_PROPOSAL_FOLDER) / "ZintorLib.xml");
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+}
 
+TEST_F(AServer, ListsItsPropertiesWithoutChangingThem) {
     // Not installed, the parameters hold no quality: only a real read resets it.
     const QDBusMessage all =
         ask("org.freedesktop.DBus.Properties", "GetAll", {"org.zq.ZintorLib._cZintorConverter"});
