@@ -6,9 +6,11 @@
 // HKEY_CLASSES_ROOT by a local server's --regserver, whose server is started through D-Bus
 // activation on the session bus when it is not running.
 //
+// clang-format off
 //   RegisterClassFactory({"ZqTest.Calculator", "{...}", "Calculator",
 //                         [] { return std::make_shared<Calculator>(); }});
 //   DispatchPtr object = CreateObject("ZqTest.Calculator");
+// clang-format on
 //
 // A class that cannot be created throws win::ComError with a text a caller can show:
 // REGDB_E_CLASSNOTREG (not registered anywhere), CO_E_SERVER_EXEC_FAILURE (its server could
