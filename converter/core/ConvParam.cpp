@@ -13,9 +13,8 @@ std::string ConvParam::Datas() const {
     std::string text;
     for (auto it = list_.rbegin(); it != list_.rend(); ++it) {
         text += "-" + it->ParamName;
-        if (!it->ParamValue.empty()) {
+        if (!it->ParamValue.empty())
             text += "=" + it->ParamValue;
-        }
         text += " ";
     }
     return text;
@@ -28,9 +27,8 @@ void ConvParam::ParseParams(std::string_view text) {
     std::size_t from = 0;
     while (true) {
         const auto dash = text.find('-', from);
-        if (dash == std::string_view::npos) {
+        if (dash == std::string_view::npos)
             break;
-        }
         const auto blank = text.find(' ', dash);
         const auto end = blank == std::string_view::npos ? text.size() : blank;
         const auto token = text.substr(dash + 1, end - dash - 1);
@@ -41,9 +39,8 @@ void ConvParam::ParseParams(std::string_view text) {
             found.push_back(
                 Param{std::string(token.substr(0, equals)), std::string(token.substr(equals + 1))});
         }
-        if (blank == std::string_view::npos) {
+        if (blank == std::string_view::npos)
             break;
-        }
         from = blank;
     }
     list_.insert(list_.end(), found.rbegin(), found.rend());
@@ -53,24 +50,20 @@ void ConvParam::SetParam(const std::string& name, const std::string& value) {
     auto it = std::find_if(list_.begin(), list_.end(),
                            [&](const Param& p) { return p.ParamName == name; });
     if (it != list_.end()) {
-        if (value.empty()) {
+        if (value.empty())
             list_.erase(it);
-        } else {
+        else
             it->ParamValue = value;
-        }
         return;
     }
-    if (!value.empty()) {
+    if (!value.empty())
         list_.push_back(Param{name, value});
-    }
 }
 
 std::string ConvParam::GetParam(const std::string& name) const {
-    for (const auto& p : list_) {
-        if (p.ParamName == name) {
+    for (const auto& p : list_)
+        if (p.ParamName == name)
             return p.ParamValue;
-        }
-    }
     return "";
 }
 

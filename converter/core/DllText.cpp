@@ -50,21 +50,18 @@ const Text kTexts[] = {
 
 std::string DllText::LoadLanguage(const std::string& Langue) {
     const bool french = Langue == "français" || Langue == "francais" || Langue == "french";
-    if (!french && Langue != "english") {
+    if (!french && Langue != "english")
         return LoadLanguage("english");
-    }
     language_ = Langue;
-    for (const Text& text : kTexts) {
+    for (const Text& text : kTexts)
         this->*text.field = french ? text.french : text.english;
-    }
     return "";
 }
 
 std::vector<std::pair<std::string, std::string>> DllText::Texts() const {
     std::vector<std::pair<std::string, std::string>> texts;
-    for (const Text& text : kTexts) {
+    for (const Text& text : kTexts)
         texts.emplace_back(text.name, this->*text.field);
-    }
     return texts;
 }
 

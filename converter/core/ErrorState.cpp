@@ -11,9 +11,8 @@ void ErrorState::Clear() {
 }
 
 bool ErrorState::Record(const ErrorReport& report) {
-    if (!report.everyMode && gestion == None) {
+    if (!report.everyMode && gestion == None)
         return false;
-    }
     type_ = report.type;
     number_ = report.number;
     text_ = report.text;

@@ -20,9 +20,8 @@ void AddPowerpointExtensions(ExtensionList& list) {
 
 void AddWordConvertibleExtensions(ExtensionList& list) {
     AddWordExtensions(list);
-    for (const char* extension : {"rtf", "txt", "htm", "html", "xhtm"}) {
+    for (const char* extension : {"rtf", "txt", "htm", "html", "xhtm"})
         list.push_back(extension);
-    }
 }
 
 void AddExcelConvertibleExtensions(ExtensionList& list) {

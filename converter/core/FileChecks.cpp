@@ -16,11 +16,9 @@ bool IsValidFile(const std::string& src) {
 }
 
 bool AreAllFilesValid(const FileList& list) {
-    for (const auto& entry : list.entries()) {
-        if (!IsValidFile(entry.FileSrc)) {
+    for (const auto& entry : list.entries())
+        if (!IsValidFile(entry.FileSrc))
             return false;
-        }
-    }
     return true;
 }
 

@@ -11,9 +11,8 @@ void FileList::Add(std::string src, std::string dst) {
 }
 
 void FileList::CheckRoomFor(std::size_t more) const {
-    if (more > kMaxEntries - entries_.size()) {
+    if (more > kMaxEntries - entries_.size())
         throw win::ComError(kErrListTooLong, kErrListTooLongText);
-    }
 }
 
 } // namespace zintor

@@ -11,28 +11,24 @@ constexpr std::array<const char*, 4> kLevels = {"/default", "/screen", "/printer
 } // namespace
 
 void QualitySettings::SetQuality(std::int16_t quality) {
-    if (quality >= 1 && quality <= 4) {
+    if (quality >= 1 && quality <= 4)
         params_.SetQuality(kLevels[static_cast<std::size_t>(quality - 1)]);
-    } else {
+    else
         params_.SetQuality("/default");
-    }
 }
 
 std::int16_t QualitySettings::PeekQuality() const {
     const auto value = params_.Quality();
-    for (std::size_t i = 0; i < kLevels.size(); ++i) {
-        if (value == kLevels[i]) {
+    for (std::size_t i = 0; i < kLevels.size(); ++i)
+        if (value == kLevels[i])
             return static_cast<std::int16_t>(i + 1);
-        }
-    }
     return 0;
 }
 
 std::int16_t QualitySettings::Quality() {
     const std::int16_t quality = PeekQuality();
-    if (quality == 0) {
+    if (quality == 0)
         SetCompression(0);
-    }
     return quality;
 }
 
@@ -54,12 +50,10 @@ void QualitySettings::SetCompression(std::int16_t compression) {
 }
 
 std::int16_t QualitySettings::Compression() const {
-    if (compression_ == "Low") {
+    if (compression_ == "Low")
         return 1;
-    }
-    if (compression_ == "Medium") {
+    if (compression_ == "Medium")
         return 2;
-    }
     return 3;
 }
 

@@ -11,9 +11,8 @@ std::string lowerCase(std::string_view text) {
         } else if (c == 0xC3 && i + 1 < out.size()) {
             // U+00C0..U+00DE are capitals, except U+00D7 (the multiplication sign).
             auto next = static_cast<unsigned char>(out[i + 1]);
-            if (next >= 0x80 && next <= 0x9E && next != 0x97) {
+            if (next >= 0x80 && next <= 0x9E && next != 0x97)
                 out[i + 1] = static_cast<char>(next + 0x20);
-            }
             ++i;
         }
     }

@@ -17,9 +17,8 @@ bool holdsNothing(const Variant& value) {
 // A cell may come back as a range object (read its value) or as the value itself.
 Variant firstCellValue(const DispatchPtr& range) {
     Variant cell = Call(range, "cells", {std::int16_t{1}, std::int16_t{1}});
-    if (cell.type() == VarType::Object) {
+    if (cell.type() == VarType::Object)
         return Get(cell.toObject(), "Value");
-    }
     return cell;
 }
 
@@ -34,9 +33,8 @@ template <class Step> void ignoringFailure(Step&& step) {
 void keepTimeout(PendingError& hung) {
     PendingError failure;
     failure.RecordCurrentException();
-    if (failure.TimedOut()) {
+    if (failure.TimedOut())
         hung.Record(failure.Number(), failure.Description());
-    }
 }
 
 template <class Step> void ignoringFailure(Step&& step, PendingError& hung) {
@@ -65,13 +63,11 @@ void CloseActiveWorkbook(const DispatchPtr& excelApp) {
 
 bool IsSheetEmpty(const DispatchPtr& sheet) {
     const DispatchPtr range = Get(sheet, "UsedRange").toObject();
-    if (Get(range, "Count").toLong() != 1 || !holdsNothing(firstCellValue(range))) {
+    if (Get(range, "Count").toLong() != 1 || !holdsNothing(firstCellValue(range)))
         return false;
-    }
     const Variant charts = Call(sheet, "chartobjects");
-    if (charts.type() != VarType::Object || !charts.toObject()) {
+    if (charts.type() != VarType::Object || !charts.toObject())
         return true;
-    }
     bool empty = false;
     ignoringFailure([&] { empty = Get(charts.toObject(), "Count").toLong() == 0; });
     return empty;
@@ -80,9 +76,8 @@ bool IsSheetEmpty(const DispatchPtr& sheet) {
 bool IsExcelFileEmpty(const std::string& path, DispatchPtr& excelApp,
                       std::chrono::milliseconds callBound, PendingError& hung) {
     bool empty = true;
-    if (!excelApp) {
+    if (!excelApp)
         ignoringFailure([&] { excelApp = CreateObject("Excel.Application", callBound); }, hung);
-    }
     ignoringFailure([&] { OpenWorkbook(excelApp, path); }, hung);
     std::int32_t count = 0;
     ignoringFailure([&] { count = Get(ActiveSheets(excelApp), "Count").toLong(); }, hung);
@@ -90,9 +85,8 @@ bool IsExcelFileEmpty(const std::string& path, DispatchPtr& excelApp,
         // Every sheet is tested, also after one was found not empty.
         try {
             const DispatchPtr sheet = Call(ActiveSheets(excelApp), "Item", {Variant(i)}).toObject();
-            if (!IsSheetEmpty(sheet)) {
+            if (!IsSheetEmpty(sheet))
                 empty = false;
-            }
         } catch (...) {
             keepTimeout(hung);
             empty = false;

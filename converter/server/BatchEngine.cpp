@@ -32,9 +32,8 @@ template <class Step> void cleanUp(std::exception_ptr& failure, Step&& step) {
     try {
         step();
     } catch (...) {
-        if (!failure) {
+        if (!failure)
             failure = std::current_exception();
-        }
     }
 }
 
@@ -67,23 +66,20 @@ void BatchEngine::Run() {
             settingsFile.RestoreAbandonedBatch();
             settingsFile.BackupPrinterSettings();
             host_.Errors().Clear();
-            if (CheckList()) {
+            if (CheckList())
                 ConvertFiles();
-            }
         } catch (...) {
             failure = std::current_exception();
         }
         cleanUp(failure, [&] { settingsFile.RestorePrinterSettings(); });
-        if (failure) {
+        if (failure)
             cleanUp(failure, [&] { ReportFailure(failure); });
-        }
     }
     // The batch is over once its last event goes out: a client may schedule its next batch
     // from inside this one.
     events.BatchTerminated();
-    if (failure) {
+    if (failure)
         std::rethrow_exception(failure);
-    }
 }
 
 bool BatchEngine::CheckList() {
@@ -109,9 +105,8 @@ void BatchEngine::ConvertFiles() {
     }
     cleanUp(failure, [&] { QuitApplications(); });
     cleanUp(failure, [&] { host_.SettingsFile().SetLock(false); });
-    if (failure) {
+    if (failure)
         std::rethrow_exception(failure);
-    }
 }
 
 void BatchEngine::Prepare() {
@@ -122,22 +117,19 @@ void BatchEngine::Prepare() {
                    kEndConvertOption;
     // In a merged batch the product mails or shows the one PDF after its last job only.
     restoreEMail_ = s.EMail == kAutomationTrue && host_.CombineMode();
-    if (restoreEMail_) {
+    if (restoreEMail_)
         s.EMail = 0;
-    }
     restoreAutolaunch_ = s.Autolaunch == kAutomationTrue && host_.CombineMode();
-    if (restoreAutolaunch_) {
+    if (restoreAutolaunch_)
         s.Autolaunch = 0;
-    }
 }
 
 void BatchEngine::ConvertAll() {
     const std::size_t count = host_.List().Count();
     std::string firstDst;
     for (std::size_t i = 1; i <= count; ++i) {
-        if (!ConvertOne(i, firstDst) || host_.CancelRequested()) {
+        if (!ConvertOne(i, firstDst) || host_.CancelRequested())
             return;
-        }
         host_.PauseAfterFile();
     }
 }
@@ -146,12 +138,10 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
     ConverterEvents& events = host_.Events();
     PrinterSettings& s = host_.Settings();
     if (i == host_.List().Count()) {
-        if (restoreEMail_) {
+        if (restoreEMail_)
             s.EMail = kAutomationTrue;
-        }
-        if (restoreAutolaunch_) {
+        if (restoreAutolaunch_)
             s.Autolaunch = kAutomationTrue;
-        }
     }
     // Copies: clients' event handlers must not leave the batch holding a dangling entry.
     const std::string src = host_.List().Item(i).FileSrc;
@@ -167,9 +157,8 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
             host_.List().Item(i).FileDst = dst;
         }
     }
-    if (i == 1) {
+    if (i == 1)
         firstDst = dst;
-    }
     events.BeginConvertion(src, host_.CombineMode() ? firstDst : dst);
     // A name the product cannot be given, or none (it would keep an earlier job's "Output
     // File" and write over that document's PDF), or the PDF of an earlier document of this
@@ -194,24 +183,21 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
 
     if (!converted) {
         events.EndConvertion(src, dst, false);
-        if (host_.HaltOnError() == kAutomationTrue) {
+        if (host_.HaltOnError() == kAutomationTrue)
             return false;
-        }
     }
     if (host_.CombineMode()) {
         events.EndConvertion(src, firstDst, true);
         events.FileConverted(src, firstDst);
         // An empty workbook made no PDF: the next file starts it again.
-        if (host_.Errors().type() == ExcelFileEmpty) {
+        if (host_.Errors().type() == ExcelFileEmpty)
             host_.Errors().ClearType();
-        } else {
+        else
             s.CombineDocuments = true;
-        }
     } else if (named) {
         const bool found = FileExists(dst);
-        if (!found) {
+        if (!found)
             host_.Errors().Record(errors::PdfFileNotFound(host_.Text(), src));
-        }
         events.EndConvertion(src, dst, found);
         events.FileConverted(src, dst);
     } else {
@@ -224,15 +210,12 @@ bool BatchEngine::RunRoute(const std::string& src) {
     ServerRouteHost route(host_);
     const std::string extension = GetFileExtension(src);
     bool converted = false;
-    if (inList(extension, AddWordConvertibleExtensions)) {
+    if (inList(extension, AddWordConvertibleExtensions))
         converted = ConvertWordFile(route, src);
-    }
-    if (inList(extension, AddExcelConvertibleExtensions)) {
+    if (inList(extension, AddExcelConvertibleExtensions))
         converted = ConvertExcelFile(route, src);
-    }
-    if (inList(extension, AddPowerpointConvertibleExtensions)) {
+    if (inList(extension, AddPowerpointConvertibleExtensions))
         converted = ConvertPowerpointFile(route, src);
-    }
     printedInBatch_ = printedInBatch_ || route.Printed();
     // An application whose process a bound ended (or that died) is of no use to the next
     // document: that one creates it again.

@@ -33,9 +33,8 @@ std::unique_ptr<win::zqRegistry> makeRegistry() {
 }
 
 ItemSource itemsOf(const CollectionPtr& collection) {
-    if (!collection) {
+    if (!collection)
         throw win::ComError(win::DISP_E_TYPEMISMATCH, "Type mismatch");
-    }
     return ItemSource{static_cast<std::size_t>(collection->Count()), [collection](std::size_t k) {
                           return collection->Item(static_cast<win::LONG>(k)).toString();
                       }};
@@ -53,9 +52,8 @@ cZintorConverter::cZintorConverter()
     settingsFile_->ComputeFullInstalled();
     // A server that died in a batch left the settings file as that batch had it: the user's
     // settings come back before anything reads or backs them up.
-    if (!mdlConverter::IsRunning()) {
+    if (!mdlConverter::IsRunning())
         settingsFile_->RestoreAbandonedBatch();
-    }
     settingsFile_->LoadPrinterSettings();
     filePause_ = [] { std::this_thread::sleep_for(kFilePause); };
     BindMembers();
@@ -161,15 +159,13 @@ void cZintorConverter::AddFile(const std::string& src, const std::string& dst) {
 }
 
 void cZintorConverter::AddListOfFile(const ItemSource& src, const DestinationSource& dst) {
-    if (src.count == 0) {
+    if (src.count == 0)
         return;
-    }
     std::optional<ItemSource> destinations;
     if (dst) {
         destinations = dst();
-        if (destinations->count != src.count) {
+        if (destinations->count != src.count)
             return;
-        }
     }
     fileList_.CheckRoomFor(src.count);
     for (std::size_t k = 1; k <= src.count; ++k) {
@@ -206,9 +202,8 @@ bool cZintorConverter::ConvertListOfFile(const ItemSource& src, const std::strin
         CheckPathLength("src", sources.back());
     }
     ClearListOfFile();
-    for (std::size_t k = 1; k <= sources.size(); ++k) {
+    for (std::size_t k = 1; k <= sources.size(); ++k)
         AddFile(sources[k - 1], k == 1 ? dst : std::string());
-    }
     combineMode_ = true;
     ScheduleStart();
     return false;

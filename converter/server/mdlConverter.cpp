@@ -40,12 +40,10 @@ void TimerProc(win::UINT_PTR) {
 } // namespace
 
 void CheckIdle() {
-    if (PendingConverter || PendingTimerId != 0 || Running) {
+    if (PendingConverter || PendingTimerId != 0 || Running)
         throw win::ComError(kErrBatchBusy, kErrBatchBusyText);
-    }
-    if (Stopping) {
+    if (Stopping)
         throw win::ComError(kServerStopping, "The server is stopping");
-    }
 }
 
 void ScheduleStart(PendingStart start, std::function<void()> cancel) {
@@ -57,11 +55,9 @@ void ScheduleStart(PendingStart start, std::function<void()> cancel) {
 
 void CancelBatches() {
     Stopping = true;
-    for (const auto& cancel : {PendingCancel, RunningCancel}) {
-        if (cancel) {
+    for (const auto& cancel : {PendingCancel, RunningCancel})
+        if (cancel)
             cancel();
-        }
-    }
 }
 
 bool IsScheduled() {
@@ -75,15 +71,13 @@ bool IsRunning() {
 RunningBatch::RunningBatch(std::function<void()> cancel) {
     // The timer's own call finds the slot emptied already; any other Start while a batch is
     // pending would leave that batch to fail unseen when its timer fires inside this one.
-    if (PendingConverter || PendingTimerId != 0 || Running) {
+    if (PendingConverter || PendingTimerId != 0 || Running)
         throw win::ComError(kErrBatchBusy, kErrBatchBusyText);
-    }
     Running = true;
     RunningCancel = std::move(cancel);
     // Asked to end before this batch began (a Start called directly): it ends as on Cancel.
-    if (Stopping) {
+    if (Stopping)
         RunningCancel();
-    }
 }
 
 RunningBatch::~RunningBatch() {

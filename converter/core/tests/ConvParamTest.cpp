@@ -11,9 +11,8 @@ namespace {
 
 std::vector<std::pair<std::string, std::string>> listOf(const ConvParam& p) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& param : p.ParamList()) {
+    for (const auto& param : p.ParamList())
         out.emplace_back(param.ParamName, param.ParamValue);
-    }
     return out;
 }
 

@@ -21,9 +21,8 @@ TEST(AFileList, CountsFromOneAndKeepsDuplicates) {
 
 TEST(AFileList, RefusesAnEntryBeyondWhatABatchCanCount) {
     FileList list;
-    for (std::size_t i = 0; i < FileList::kMaxEntries; ++i) {
+    for (std::size_t i = 0; i < FileList::kMaxEntries; ++i)
         list.Add("a.doc", "");
-    }
     try {
         list.Add("one.doc", "too many");
         FAIL() << "no error";

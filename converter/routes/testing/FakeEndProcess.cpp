@@ -10,9 +10,8 @@ FakeEndProcess::FakeEndProcess(Cue cue, std::chrono::milliseconds delay, std::st
     : cue_(cue), delay_(delay), value_(std::move(value)) {}
 
 FakeEndProcess::~FakeEndProcess() {
-    if (timer_ != 0) {
+    if (timer_ != 0)
         win::KillTimer(timer_);
-    }
 }
 
 void FakeEndProcess::JobPrinted() {
@@ -21,9 +20,8 @@ void FakeEndProcess::JobPrinted() {
         Report();
         break;
     case Cue::AfterDelay:
-        if (timer_ != 0) {
+        if (timer_ != 0)
             win::KillTimer(timer_);
-        }
         timer_ = win::SetTimer(static_cast<win::UINT>(delay_.count()), [this](win::UINT_PTR id) {
             win::KillTimer(id);
             timer_ = 0;

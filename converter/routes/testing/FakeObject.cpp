@@ -18,24 +18,20 @@ std::string lower(std::string text) {
 } // namespace
 
 const Variant* CallRecord::named(const std::string& name) const {
-    for (const auto& [n, v] : params.named) {
-        if (lower(n) == lower(name)) {
+    for (const auto& [n, v] : params.named)
+        if (lower(n) == lower(name))
             return &v;
-        }
-    }
     return nullptr;
 }
 
 std::string CallRecord::text() const {
-    if (kind == InvokeKind::PropertyPut && params.positional.size() == 1 && params.named.empty()) {
+    if (kind == InvokeKind::PropertyPut && params.positional.size() == 1 && params.named.empty())
         return object + "." + member + " = " + params.positional.front().debugString();
-    }
     std::string out = object + "." + member + "(";
     bool first = true;
     auto comma = [&] {
-        if (!first) {
+        if (!first)
             out += ", ";
-        }
         first = false;
     };
     for (const auto& v : params.positional) {
@@ -57,21 +53,17 @@ void OfficeScript::FailOn(const std::string& objectMember, win::HRESULT code,
 std::vector<std::string> OfficeScript::CallsTo(const std::string& member) const {
     std::vector<std::string> out;
     const std::string wanted = lower(member);
-    for (const auto& call : calls_) {
-        if (lower(call.member) == wanted || lower(call.object + "." + call.member) == wanted) {
+    for (const auto& call : calls_)
+        if (lower(call.member) == wanted || lower(call.object + "." + call.member) == wanted)
             out.push_back(call.text());
-        }
-    }
     return out;
 }
 
 std::vector<std::string> OfficeScript::Steps() const {
     std::vector<std::string> out;
-    for (const auto& call : calls_) {
-        if (call.kind != InvokeKind::PropertyGet) {
+    for (const auto& call : calls_)
+        if (call.kind != InvokeKind::PropertyGet)
             out.push_back(call.text());
-        }
-    }
     return out;
 }
 
@@ -79,12 +71,10 @@ void OfficeScript::MaybeFail(const std::string& name, const std::string& kind,
                              const std::string& member) {
     for (const std::string& key : {lower(name + "." + member), lower(kind + "." + member)}) {
         auto it = failures_.find(key);
-        if (it == failures_.end() || it->second.remaining == 0) {
+        if (it == failures_.end() || it->second.remaining == 0)
             continue;
-        }
-        if (it->second.remaining > 0) {
+        if (it->second.remaining > 0)
             --it->second.remaining;
-        }
         throw win::ComError(it->second.code, it->second.description);
     }
 }
@@ -93,11 +83,9 @@ FakeObject::FakeObject(OfficeScript& script, std::string kind, std::string name)
     : script_(script), kind_(std::move(kind)), name_(name.empty() ? kind_ : std::move(name)) {}
 
 FakeObject::Member& FakeObject::member(const std::string& name) {
-    for (auto& m : members_) {
-        if (lower(m.name) == lower(name)) {
+    for (auto& m : members_)
+        if (lower(m.name) == lower(name))
             return m;
-        }
-    }
     members_.push_back(Member{name, {}, {}, {}});
     return members_.back();
 }
@@ -128,19 +116,16 @@ const Variant& FakeObject::Value(const std::string& name) const {
 }
 
 win::automation::DISPID FakeObject::GetIDOfName(std::string_view name) {
-    for (std::size_t i = 0; i < members_.size(); ++i) {
-        if (lower(members_[i].name) == lower(std::string(name))) {
+    for (std::size_t i = 0; i < members_.size(); ++i)
+        if (lower(members_[i].name) == lower(std::string(name)))
             return static_cast<win::automation::DISPID>(i + 1);
-        }
-    }
     throw win::ComError(win::DISP_E_UNKNOWNNAME,
                         "Unknown name: " + name_ + "." + std::string(name));
 }
 
 Variant FakeObject::Invoke(win::automation::DISPID id, InvokeKind kind, const DispParams& params) {
-    if (id < 1 || static_cast<std::size_t>(id) > members_.size()) {
+    if (id < 1 || static_cast<std::size_t>(id) > members_.size())
         throw win::ComError(win::DISP_E_MEMBERNOTFOUND, "Member not found");
-    }
     // Copied: a handler may add members and so move the table.
     const Member m = members_[static_cast<std::size_t>(id) - 1];
     const bool put = win::automation::hasKind(kind, InvokeKind::PropertyPut);
@@ -148,23 +133,19 @@ Variant FakeObject::Invoke(win::automation::DISPID id, InvokeKind kind, const Di
                               put ? InvokeKind::PropertyPut
                                   : (m.method ? InvokeKind::Method : InvokeKind::PropertyGet),
                               params});
-    if (script_.onCall) {
+    if (script_.onCall)
         script_.onCall(script_.Calls().back());
-    }
     script_.MaybeFail(name_, kind_, m.name);
     if (put) {
-        if (!m.setter || params.positional.empty()) {
+        if (!m.setter || params.positional.empty())
             throw win::ComError(win::DISP_E_MEMBERNOTFOUND, "Property is read-only");
-        }
         m.setter(params.positional.back());
         return Variant();
     }
-    if (m.method) {
+    if (m.method)
         return m.method(params);
-    }
-    if (m.getter && params.positional.empty() && params.named.empty()) {
+    if (m.getter && params.positional.empty() && params.named.empty())
         return m.getter();
-    }
     throw win::ComError(win::DISP_E_MEMBERNOTFOUND, "Member not found: " + m.name);
 }
 

@@ -7,11 +7,9 @@ namespace zq::fake {
 namespace {
 
 std::string argText(const DispParams& params, const std::string& name, std::size_t position) {
-    for (const auto& [n, v] : params.named) {
-        if (n == name) {
+    for (const auto& [n, v] : params.named)
+        if (n == name)
             return v.toString();
-        }
-    }
     return position < params.positional.size() ? params.positional[position].toString() : "";
 }
 
@@ -46,26 +44,21 @@ int FakeOffice::Created(const std::string& progId) const {
 }
 
 std::shared_ptr<FakeObject> FakeOffice::Object(const std::string& name) const {
-    for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
-        if ((*it)->Name() == name) {
+    for (auto it = objects_.rbegin(); it != objects_.rend(); ++it)
+        if ((*it)->Name() == name)
             return *it;
-        }
-    }
     return nullptr;
 }
 
 DispatchPtr FakeOffice::Create(const std::string& progId) {
     auto failure = creationFailures_.find(progId);
-    if (failure != creationFailures_.end()) {
+    if (failure != creationFailures_.end())
         throw win::ComError(failure->second.first, failure->second.second);
-    }
     ++created_[progId];
-    if (progId == "Word.Application") {
+    if (progId == "Word.Application")
         return MakeWord();
-    }
-    if (progId == "Excel.Application") {
+    if (progId == "Excel.Application")
         return MakeExcel();
-    }
     return MakePowerpoint();
 }
 
@@ -76,9 +69,8 @@ std::shared_ptr<FakeObject> FakeOffice::Make(const std::string& kind, const std:
 }
 
 void FakeOffice::Printed(const std::string& what) {
-    if (onPrintOut) {
+    if (onPrintOut)
         onPrintOut(what);
-    }
 }
 
 DispatchPtr FakeOffice::MakeWord() {
@@ -114,15 +106,13 @@ DispatchPtr FakeOffice::MakeExcel() {
 
 DispatchPtr FakeOffice::OpenWorkbook(const std::string& path) {
     auto found = workbooks_.find(path);
-    if (found == workbooks_.end()) {
+    if (found == workbooks_.end())
         throw win::ComError(kExcelCannotOpen, "'" + path + "' could not be found.");
-    }
     auto book = Make("Workbook");
     auto sheets = Make("Sheets");
     std::vector<DispatchPtr> items;
-    for (std::size_t i = 0; i < found->second.sheets.size(); ++i) {
+    for (std::size_t i = 0; i < found->second.sheets.size(); ++i)
         items.push_back(MakeSheet(static_cast<int>(i + 1), found->second.sheets[i]));
-    }
     book->OnGet("Sheets", [sheets] { return Variant(DispatchPtr(sheets)); });
     book->OnMethod("Close", [this](const DispParams&) {
         activeWorkbook_.reset();
@@ -131,9 +121,8 @@ DispatchPtr FakeOffice::OpenWorkbook(const std::string& path) {
     sheets->OnGet("Count", [n = static_cast<std::int32_t>(items.size())] { return Variant(n); });
     sheets->OnMethod("Item", [items](const DispParams& p) {
         const std::int32_t i = p.positional.empty() ? 0 : p.positional.front().toLong();
-        if (i < 1 || static_cast<std::size_t>(i) > items.size()) {
+        if (i < 1 || static_cast<std::size_t>(i) > items.size())
             throw win::ComError(static_cast<win::HRESULT>(0x8002000Bu), "Invalid index.");
-        }
         return Variant(items[static_cast<std::size_t>(i) - 1]);
     });
     return book;

@@ -32,9 +32,8 @@ TestRouteHost::~TestRouteHost() {
 
 bool TestRouteHost::SavePrinterSettings() {
     ++saves;
-    if (failSavesFrom >= 0 && saves >= failSavesFrom) {
+    if (failSavesFrom >= 0 && saves >= failSavesFrom)
         return false;
-    }
     return file->SavePrinterSettings();
 }
 

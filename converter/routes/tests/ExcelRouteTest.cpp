@@ -29,9 +29,8 @@ struct AnExcelRoute : RouteFixture {
         RouteFixture::SetUp();
         host.settings.OutputFile = "C:\\x\\book.pdf";
         office.script.onCall = [this](const zq::fake::CallRecord& call) {
-            if (call.member == "UsedRange") {
+            if (call.member == "UsedRange")
                 endConvertAtSheetTest.push_back(host.Value("EndConvert"));
-            }
         };
     }
 };

@@ -101,9 +101,8 @@ TEST_F(ASettingsFile, CountsAsInstalledOnlyWithEndProcessFileAndPrinterNamedExac
     };
     for (const Case& c : cases) {
         win::DeleteFile(kIni);
-        if (c.fileThere) {
+        if (c.fileThere)
             writeIni("[Parameters]\r\n");
-        }
         setEndProcess(c.endProcess);
         printers = c.printers;
         settings = {};
@@ -266,9 +265,8 @@ bool batchMutexFree() {
     std::thread([&] {
         const win::HANDLE mutex = win::CreateMutexA(nullptr, win::FALSE, zintor::kBatchMutexName);
         free = win::WaitForSingleObject(mutex, 0) != win::WAIT_TIMEOUT;
-        if (free) {
+        if (free)
             win::ReleaseMutex(mutex);
-        }
         win::CloseHandle(mutex);
     }).join();
     return free;

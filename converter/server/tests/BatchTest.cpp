@@ -101,11 +101,10 @@ struct ABatch : ::testing::Test {
             if (call.member == "Open" && name && failingOpens.count(name->toString())) {
                 office.script.FailOn(call.object + ".Open", kWordCannotOpen, "Cannot open", 1);
                 // As Word does: nothing is open to print.
-                if (call.object == "Documents") {
+                if (call.object == "Documents")
                     office.script.FailOn(
                         "Word.PrintOut", kWordNothingOpen,
                         "This command is not available because no document is open", 1);
-                }
             }
         };
         office.onPrintOut = [this](const std::string& printed) {
@@ -141,9 +140,8 @@ struct ABatch : ::testing::Test {
         registry->SetValue(hklm(), zintor::kServerKey, 1, "EndProcessExe", kEndProcessExe);
         registry->SetValue(hklm(), "Software\\zintor", 1, "Path", "C:\\Program Files\\");
         for (const char* folder : {"C:\\Program Files", "C:\\Program Files\\zintor",
-                                   "C:\\Program Files\\zintor\\res", "C:\\docs", "C:\\out"}) {
+                                   "C:\\Program Files\\zintor\\res", "C:\\docs", "C:\\out"})
             win::CreateDirectory(folder);
-        }
         win::WriteWholeFile(kSettingsPath, kOriginalSettings);
         registry->SetValue(hklm(), kPrinterKey, 1, "Port", "ZINTOR:");
     }
@@ -162,9 +160,8 @@ struct ABatch : ::testing::Test {
     // Runs a batch the way clients start one, through the pending-start timer.
     void runScheduled() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (zintor::mdlConverter::IsScheduled() && std::chrono::steady_clock::now() < until) {
+        while (zintor::mdlConverter::IsScheduled() && std::chrono::steady_clock::now() < until)
             win::WaitMessage(std::chrono::milliseconds(20));
-        }
         ASSERT_FALSE(zintor::mdlConverter::IsScheduled());
     }
     void runSingle() {
@@ -179,9 +176,8 @@ struct ABatch : ::testing::Test {
     }
     std::vector<std::string> jobValues(const std::string& key) const {
         std::vector<std::string> values;
-        for (const auto& job : jobs) {
+        for (const auto& job : jobs)
             values.push_back(job.at(key));
-        }
         return values;
     }
 };
@@ -232,15 +228,13 @@ TEST_F(ABatch, RaisesTheEventsOfEachKindOfFile) {
         document("b.ppt");
         pdfOfJob = {{"Word", aPdf}};
         failingOpens.clear();
-        if (!c.routeOk) {
+        if (!c.routeOk)
             failingOpens.insert(b);
-        }
         if (c.pdf) {
-            if (c.routeOk) {
+            if (c.routeOk)
                 pdfOfJob["Presentation"] = bPdf;
-            } else {
+            else
                 win::WriteWholeFile(bPdf, "%PDF");
-            }
         }
         if (c.merged) {
             runMerged({a, b});
@@ -282,9 +276,8 @@ TEST_F(ABatch, StopsAtTheFirstFailureOnlyWhenHaltOnErrorIsTrue) {
         failingOpens = {b};
         pdfOfJob = {};
         converter->ClearListOfFile();
-        for (const auto& src : {a, b, c}) {
+        for (const auto& src : {a, b, c})
             converter->AddFile(src, "C:\\out\\" + zintor::GetFileBaseName(src) + ".pdf");
-        }
         converter->SetHaltOnError(halt);
         runSingle();
         const Seen firstTwo = {"BatchStarted",
@@ -307,9 +300,8 @@ TEST_F(ABatch, StopsAtTheFirstFailureOnlyWhenHaltOnErrorIsTrue) {
         EXPECT_EQ(office.script.CountOf("Workbooks.Open") - opensBefore, halt == 1 ? 2u : 0u);
         // Word quit without saving; Excel, when it was started, by its Quit without argument.
         Seen quits = {"Word.Quit(Integer(0))"};
-        if (halt == 1) {
+        if (halt == 1)
             quits.push_back("Excel.Quit()");
-        }
         const Seen allQuits = office.script.CallsTo("Quit");
         EXPECT_EQ(Seen(allQuits.begin() + static_cast<std::ptrdiff_t>(quitsBefore), allQuits.end()),
                   quits);
@@ -442,14 +434,12 @@ TEST_F(ABatch, FailsADocumentWhoseOutputNameCannotBeGivenAndGoesOn) {
         jobs.clear();
         pdfOfJob = {{"Word", c.made}};
         converter->ClearListOfFile();
-        for (const auto& [src, dst] : c.files) {
+        for (const auto& [src, dst] : c.files)
             converter->AddFile(src, dst);
-        }
         if (c.merged) {
             std::vector<std::string> sources;
-            for (const auto& [src, dst] : c.files) {
+            for (const auto& [src, dst] : c.files)
                 sources.push_back(src);
-            }
             runMerged(sources, c.files[0].second);
         } else {
             runSingle();

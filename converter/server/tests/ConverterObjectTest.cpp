@@ -318,9 +318,8 @@ TEST_F(AConverter, TakesTheNextBatchFromTheHandlerOfTheLastEvent) {
     int batches = 0;
     auto sink = EventSink::create(zintor::cZintorConverterEvents());
     sink->on("BatchTerminated", [&] {
-        if (++batches == 1) {
+        if (++batches == 1)
             Call(object, "StartBatch");
-        }
     });
     object->connectionPoint()->Advise(sink);
     Call(object, "StartBatch");
@@ -332,9 +331,8 @@ TEST_F(AConverter, TakesTheNextBatchFromTheHandlerOfTheLastEvent) {
 
 TEST_F(AConverter, RefusesAListBeyond32767Files) {
     auto many = Collection::create();
-    for (std::size_t i = 0; i <= zintor::FileList::kMaxEntries; ++i) {
+    for (std::size_t i = 0; i <= zintor::FileList::kMaxEntries; ++i)
         many->Add("C:\\a.doc");
-    }
     Call(object, "AddFile", {"C:\\kept.doc"});
     EXPECT_EQ(failureOf([&] { Call(object, "ConvertListOfFile", {many}); }),
               zintor::kErrListTooLong);

@@ -41,9 +41,8 @@ struct AServer : ::testing::Test {
         cookie = recordBatchEvents(object, seen);
     }
     void TearDown() override {
-        if (object && cookie) {
+        if (object && cookie)
             object->connectionPoint()->Unadvise(cookie);
-        }
     }
     // Serves incoming events until the batch has ended, with a bound on the wait.
     void waitForBatchEnd() {

@@ -66,9 +66,8 @@ std::string outputOf(const QString& program, const QStringList& arguments) {
         process.waitForFinished(5000);
         return {};
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return {};
-    }
     return process.readAllStandardOutput().toStdString();
 }
 
@@ -92,9 +91,8 @@ std::vector<std::string> roadProcesses() {
     std::vector<std::string> running;
     for (const pid_t pid : zq::test::MachineProcesses(gMachine)) {
         const std::string command = readAll(fs::path("/proc") / std::to_string(pid) / "cmdline");
-        if (pid != gDaemon && !command.empty()) {
+        if (pid != gDaemon && !command.empty())
             running.push_back(command.substr(0, command.find('\0')));
-        }
     }
     return running;
 }
@@ -102,9 +100,8 @@ std::vector<std::string> roadProcesses() {
 // The process of an object's server, as the bus knows it.
 pid_t serverProcess(const DispatchPtr& object) {
     auto* remote = dynamic_cast<dbus::RemoteObject*>(object.get());
-    if (!remote) {
+    if (!remote)
         return 0;
-    }
     QDBusMessage ask =
         QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                        "org.freedesktop.DBus", "GetConnectionUnixProcessID");
@@ -117,9 +114,8 @@ pid_t serverProcess(const DispatchPtr& object) {
 bool gone(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
-    if (!std::getline(stat, line)) {
+    if (!std::getline(stat, line))
         return true;
-    }
     const auto end = line.rfind(')');
     return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'Z';
 }
@@ -129,9 +125,8 @@ std::vector<pid_t> officeProcesses() {
     for (const pid_t pid : zq::test::MachineProcesses(gMachine)) {
         std::error_code error;
         const auto exe = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", error);
-        if (!error && exe.filename() == "zq-office") {
+        if (!error && exe.filename() == "zq-office")
             found.push_back(pid);
-        }
     }
     return found;
 }
@@ -171,17 +166,15 @@ public:
             std::erase(pids, daemonPid);
             return pids;
         };
-        while (!others().empty() && std::chrono::steady_clock::now() < until) {
+        while (!others().empty() && std::chrono::steady_clock::now() < until)
             win::WaitMessage(100ms);
-        }
         const auto left = others();
         for (const pid_t pid : left) {
             ADD_FAILURE() << "outlived the test: "
                           << readAll(fs::path("/proc") / std::to_string(pid) / "cmdline");
         }
-        for (const pid_t pid : left) {
+        for (const pid_t pid : left)
             kill(pid, SIGKILL);
-        }
         bus_.end();
         machine_.reset();
     }
@@ -206,9 +199,8 @@ struct TheRealChain : ::testing::Test {
         auto sink = EventSink::create(zintor::cZintorConverterEvents());
         sink->on("BatchTerminated", [this] { terminated = true; });
         sink->on("BeginConvertion", [this](std::string src, std::string) {
-            if (atBegin) {
+            if (atBegin)
                 atBegin(src);
-            }
         });
         sink->on("EndConvertion", [this](std::string src, std::string dst, bool ok) {
             ended.push_back(src + " > " + dst + (ok ? " ok" : " failed"));
@@ -220,9 +212,8 @@ struct TheRealChain : ::testing::Test {
         win::CreateDirectory("C:\\docs");
     }
     void TearDown() override {
-        if (converter && cookie) {
+        if (converter && cookie)
             converter->connectionPoint()->Unadvise(cookie);
-        }
         converter.reset();
     }
 
@@ -238,16 +229,14 @@ struct TheRealChain : ::testing::Test {
     }
     static void serveFor(std::chrono::milliseconds time) {
         const auto until = std::chrono::steady_clock::now() + time;
-        while (std::chrono::steady_clock::now() < until) {
+        while (std::chrono::steady_clock::now() < until)
             win::WaitMessage(20ms);
-        }
     }
     // Serves the events until the batch has ended, with a bound on the wait.
     void runBatch() {
         const auto until = std::chrono::steady_clock::now() + 120s;
-        while (!terminated && std::chrono::steady_clock::now() < until) {
+        while (!terminated && std::chrono::steady_clock::now() < until)
             win::WaitMessage(20ms);
-        }
         ASSERT_TRUE(terminated) << "the batch did not end";
     }
 };
@@ -327,9 +316,8 @@ TEST_F(TheRealChain, GivesUpAStoppedOfficeWithinItsBoundAndConvertsTheRest) {
             failure = Get(converter, "ErrLibelle").toString();
         }
     };
-    for (const auto& src : {a, b, c}) {
+    for (const auto& src : {a, b, c})
         Call(converter, "AddFile", {src});
-    }
     Call(converter, "StartBatch");
     ASSERT_NO_FATAL_FAILURE(runBatch());
     win::registry::writeDword(win::HKEY_CURRENT_USER, kServerKey, "OfficeCallTimeout", 0);
@@ -365,9 +353,8 @@ TEST_F(TheRealChain, LeavesNothingRunningAndPutsTheSettingsBackAfterTheServerIsK
     Call(converter, "AddFile", {b});
     Call(converter, "StartBatch");
     const auto until = std::chrono::steady_clock::now() + 120s;
-    while (!killed && std::chrono::steady_clock::now() < until) {
+    while (!killed && std::chrono::steady_clock::now() < until)
         win::WaitMessage(20ms);
-    }
     ASSERT_TRUE(killed);
     forgetServer();
     serveFor(10s);
@@ -389,9 +376,8 @@ TEST_F(TheRealChain, EndsItsBatchAsOnCancelWhenTheServerIsTerminated) {
     const pid_t server = serverProcess(converter);
     ASSERT_GT(server, 0);
     atBegin = [&](const std::string& src) {
-        if (src == a) {
+        if (src == a)
             kill(server, SIGTERM);
-        }
     };
     Call(converter, "AddFile", {a});
     Call(converter, "AddFile", {b});
@@ -401,9 +387,8 @@ TEST_F(TheRealChain, EndsItsBatchAsOnCancelWhenTheServerIsTerminated) {
     EXPECT_EQ(ended, std::vector<std::string>{a + " > C:\\docs\\a.pdf ok"});
     EXPECT_EQ(readAll(gSettingsFile), settingsBefore);
     const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!gone(server) && std::chrono::steady_clock::now() < until) {
+    while (!gone(server) && std::chrono::steady_clock::now() < until)
         win::WaitMessage(20ms);
-    }
     EXPECT_TRUE(gone(server));
 }
 

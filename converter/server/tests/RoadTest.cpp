@@ -55,9 +55,8 @@ int pageCount(const fs::path& pdf) {
     const std::string text = readAll(out);
     fs::remove(out);
     const auto at = text.find("Pages:");
-    if (!result.finished || result.exitCode != 0 || at == std::string::npos) {
+    if (!result.finished || result.exitCode != 0 || at == std::string::npos)
         return -1;
-    }
     return std::stoi(text.substr(at + 6));
 }
 
@@ -102,9 +101,8 @@ struct TheRoadOfADocument : ::testing::Test {
     void printOut(const std::string& printed) {
         const std::string printer = office.Object("Application")->Value("ActivePrinter").toString();
         activePrinters.push_back(printer);
-        if (printer != "ZINTOR") {
+        if (printer != "ZINTOR")
             throw win::ComError(win::E_FAIL, "Word printed to " + printer);
-        }
         std::string data = kHelloPage;
         if (!jobData.empty()) {
             data = jobData.front();
@@ -134,9 +132,8 @@ struct TheRoadOfADocument : ::testing::Test {
     // Pumps the message loop until the scheduled batch has ended, at most a minute.
     void runBatch() {
         const auto until = std::chrono::steady_clock::now() + 60s;
-        while (!terminated && std::chrono::steady_clock::now() < until) {
+        while (!terminated && std::chrono::steady_clock::now() < until)
             win::WaitMessage(20ms);
-        }
         ASSERT_TRUE(terminated) << "the batch did not end";
     }
 };
