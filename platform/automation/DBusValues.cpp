@@ -112,6 +112,28 @@ Variant fromPlain(const QVariant& value, const QString& sender, ProxyMaker proxy
     badValue(value);
 }
 
+// A value as the declared type's own D-Bus type carries it.
+QVariant typedPayload(const Variant& v, const QString& peer) {
+    switch (v.type()) {
+    case VarType::Bool:
+        return QVariant::fromValue<short>(v.rawBool());
+    case VarType::Integer:
+        return QVariant::fromValue<short>(v.toInteger());
+    case VarType::Long:
+        return QVariant::fromValue<int>(v.toLong());
+    case VarType::Double:
+        return QVariant::fromValue<double>(v.toDouble());
+    case VarType::String:
+        return QString::fromStdString(v.toString());
+    case VarType::Collection:
+        return stringsOf(v.toCollection());
+    case VarType::Object:
+        return QVariant::fromValue(exportObject(v.toObject(), peer).path);
+    default:
+        return QString(); // Empty and Missing have no D-Bus value of their own
+    }
+}
+
 } // namespace
 
 WireValue toWire(const Variant& value, const QString& peer) {
@@ -120,24 +142,15 @@ WireValue toWire(const Variant& value, const QString& peer) {
     QVariant payload;
     switch (value.type()) {
     case VarType::Bool:
-        payload = QVariant::fromValue<short>(value.rawBool());
-        break;
     case VarType::Integer:
-        payload = QVariant::fromValue<short>(value.toInteger());
-        break;
     case VarType::Long:
-        payload = QVariant::fromValue<int>(value.toLong());
-        break;
     case VarType::Double:
-        payload = QVariant::fromValue<double>(value.toDouble());
-        break;
     case VarType::String:
-        payload = QString::fromStdString(value.toString());
-        break;
     case VarType::Collection:
-        payload = stringsOf(value.toCollection());
+        payload = typedPayload(value, peer);
         break;
     case VarType::Object:
+        // With the object's process, which may be a third one.
         payload = QVariant::fromValue(exportObject(value.toObject(), peer));
         break;
     default:
@@ -191,29 +204,6 @@ Variant fromWire(const WireValue& wire, ProxyMaker proxyFor) {
     }
     badValue(payload);
 }
-
-namespace {
-QVariant typedPayload(const Variant& v, const QString& peer) {
-    switch (v.type()) {
-    case VarType::Bool:
-        return QVariant::fromValue<short>(v.rawBool());
-    case VarType::Integer:
-        return QVariant::fromValue<short>(v.toInteger());
-    case VarType::Long:
-        return QVariant::fromValue<int>(v.toLong());
-    case VarType::Double:
-        return QVariant::fromValue<double>(v.toDouble());
-    case VarType::String:
-        return QString::fromStdString(v.toString());
-    case VarType::Collection:
-        return stringsOf(v.toCollection());
-    case VarType::Object:
-        return QVariant::fromValue(exportObject(v.toObject(), peer).path);
-    default:
-        return QString(); // Empty and Missing have no D-Bus value of their own
-    }
-}
-} // namespace
 
 QVariant toTyped(const Variant& value, VarType declared, const QString& peer) {
     if (declared == VarType::Variant || declared == VarType::Empty)

@@ -24,8 +24,6 @@ void restore(const char* name, const std::optional<std::string>& value) {
 
 } // namespace
 
-PrivateBus::PrivateBus() = default;
-
 PrivateBus::~PrivateBus() {
     end();
     if (previousAddress_)

@@ -18,11 +18,8 @@ namespace zq::test {
 
 class PrivateBus {
 public:
-    PrivateBus();
     // Ends the daemon, and puts back the variables makeSessionBus set.
     ~PrivateBus();
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
 
     // Starts the daemon, which activates the services of the files in
     // `dataHome`/dbus-1/services (made here: the daemon reads the folder only when it is there

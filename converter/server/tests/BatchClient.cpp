@@ -1,7 +1,7 @@
 #include "BatchClient.h"
 
 #include "interface/ZintorLib.h"
-#include "msgloop/MessageLoop.h"
+#include "testsupport/ComErrors.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -22,19 +22,11 @@ std::string makeDocument(const std::filesystem::path& driveC, const std::string&
 }
 
 win::HRESULT failureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const win::ComError& e) {
-        EXPECT_FALSE(e.description().empty());
-        return e.code();
+    const win::ComError raised = zq::test::raisedBy(call);
+    if (raised.code() != win::S_OK) {
+        EXPECT_FALSE(raised.description().empty());
     }
-    return win::S_OK;
-}
-
-void serveUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < until)
-        win::WaitMessage(std::chrono::milliseconds(50));
+    return raised.code();
 }
 
 } // namespace zintor::test

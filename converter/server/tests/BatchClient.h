@@ -5,7 +5,6 @@
 
 #include "automation/Automation.h"
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,8 +22,5 @@ std::string makeDocument(const std::filesystem::path& driveC, const std::string&
 
 // The code of the error the call raised, which must say what went wrong; S_OK if none.
 win::HRESULT failureOf(const std::function<void()>& call);
-
-// Serves the message loop (calls, events, timers) until done holds or the limit passes.
-void serveUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
 } // namespace zintor::test

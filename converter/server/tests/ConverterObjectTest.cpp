@@ -9,6 +9,7 @@
 #include "msgloop/MessageLoop.h"
 #include "registry/Registry.h"
 #include "server/cZintorConverter.h"
+#include "testsupport/MessagePump.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
 
@@ -51,7 +52,8 @@ struct AConverter : ::testing::Test {
     }
     // Lets the message loop run the scheduled batch, with a bound on the wait.
     void runPendingBatch() {
-        serveUntil([] { return !zintor::mdlConverter::IsScheduled(); }, std::chrono::seconds(5));
+        zq::test::pumpUntil([] { return !zintor::mdlConverter::IsScheduled(); },
+                            std::chrono::seconds(5));
     }
     std::string makeDocument(const std::string& name) {
         return zintor::test::makeDocument(machine.driveC(), name);

@@ -9,6 +9,7 @@
 #include "interface/ZintorLib.h"
 #include "msgloop/MessageLoop.h"
 #include "testsupport/ContractFile.h"
+#include "testsupport/MessagePump.h"
 #include "ui/MessageBox.h"
 
 #include <QDBusConnection>
@@ -46,8 +47,8 @@ struct AServer : ::testing::Test {
     }
     // Serves incoming events until the batch has ended, with a bound on the wait.
     void waitForBatchEnd() {
-        serveUntil([this] { return !seen.empty() && seen.back() == "BatchTerminated"; },
-                   std::chrono::seconds(10));
+        zq::test::pumpUntil([this] { return !seen.empty() && seen.back() == "BatchTerminated"; },
+                            std::chrono::seconds(10));
     }
     std::string makeDocument(const std::string& name) {
         return zintor::test::makeDocument(PrivateServerBus::driveC(), name);

@@ -1,8 +1,8 @@
 // Values, late-bound calls and events between objects of one process.
 
-#include "ErrorCodeOf.h"
 #include "TestObject.h"
 #include "msgloop/MessageLoop.h"
+#include "testsupport/ComErrors.h"
 
 #include <functional>
 #include <gmock/gmock.h>

@@ -1,13 +1,14 @@
 // The test class across processes: a local server started by D-Bus activation on a private
 // session bus.
 
-#include "ErrorCodeOf.h"
 #include "TestObject.h"
 #include "automation/DBusProxy.h"
 #include "automation/LocalServer.h"
 #include "machine/SelfExecutable.h"
 #include "msgloop/MessageLoop.h"
 #include "registry/Registry.h"
+#include "testsupport/ComErrors.h"
+#include "testsupport/MessagePump.h"
 #include "testsupport/PrivateBus.h"
 #include "testsupport/TestMachine.h"
 
@@ -29,6 +30,7 @@ using namespace std::chrono_literals;
 using win::ComError;
 using win::HRESULT;
 using zq::test::codeOf;
+using zq::test::pumpUntil;
 
 namespace {
 
@@ -42,21 +44,10 @@ bool processAlive(pid_t pid) {
     return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
 }
 
-// Pumps (serving calls and timers) until the condition holds or the limit passes.
 // The bus path of a proxy's object.
 QString pathOf(const DispatchPtr& object) {
     auto* remote = dynamic_cast<dbus::RemoteObject*>(object.get());
     return remote ? remote->path() : QString();
-}
-
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        win::WaitMessage(10ms);
-    }
-    return true;
 }
 
 int runServer(const char* option) {
