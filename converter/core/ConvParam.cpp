@@ -61,9 +61,10 @@ void ConvParam::SetParam(const std::string& name, const std::string& value) {
 }
 
 std::string ConvParam::GetParam(const std::string& name) const {
-    for (const auto& p : list_)
+    for (const auto& p : list_) {
         if (p.ParamName == name)
             return p.ParamValue;
+    }
     return "";
 }
 

@@ -16,9 +16,10 @@ bool IsValidFile(const std::string& src) {
 }
 
 bool AreAllFilesValid(const FileList& list) {
-    for (const auto& entry : list.entries())
+    for (const auto& entry : list.entries()) {
         if (!IsValidFile(entry.FileSrc))
             return false;
+    }
     return true;
 }
 

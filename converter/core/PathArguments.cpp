@@ -12,9 +12,10 @@ constexpr std::size_t kMaxPathLength = 32767;
 // UTF-16 units of UTF-8 text: one per character, two for one beyond the 16-bit plane.
 std::size_t utf16Length(const std::string& text) {
     std::size_t units = 0;
-    for (unsigned char c : text)
+    for (unsigned char c : text) {
         if ((c & 0xC0) != 0x80)
             units += c >= 0xF0 ? 2 : 1;
+    }
     return units;
 }
 

@@ -29,9 +29,10 @@ std::string GetFileFolder(std::string_view path) {
 
 bool IsInList(std::string_view text, const std::vector<std::string>& list) {
     const auto wanted = lowerCase(text);
-    for (const auto& item : list)
+    for (const auto& item : list) {
         if (lowerCase(item) == wanted)
             return true;
+    }
     return false;
 }
 

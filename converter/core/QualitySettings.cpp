@@ -19,9 +19,10 @@ void QualitySettings::SetQuality(std::int16_t quality) {
 
 std::int16_t QualitySettings::PeekQuality() const {
     const auto value = params_.Quality();
-    for (std::size_t i = 0; i < kLevels.size(); ++i)
+    for (std::size_t i = 0; i < kLevels.size(); ++i) {
         if (value == kLevels[i])
             return static_cast<std::int16_t>(i + 1);
+    }
     return 0;
 }
 

@@ -55,9 +55,10 @@ void ScheduleStart(PendingStart start, std::function<void()> cancel) {
 
 void CancelBatches() {
     Stopping = true;
-    for (const auto& cancel : {PendingCancel, RunningCancel})
+    for (const auto& cancel : {PendingCancel, RunningCancel}) {
         if (cancel)
             cancel();
+    }
 }
 
 bool IsScheduled() {

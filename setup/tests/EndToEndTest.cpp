@@ -12,6 +12,7 @@
 #include "printer/ProductInstaller.h"
 #include "spooler/PrintQueue.h"
 #include "system/HostProcess.h"
+#include "testsupport/MessagePump.h"
 #include "testsupport/PrivateBus.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
@@ -135,10 +136,7 @@ TEST_P(RealSetup, InstallsAPrinterTheServerConvertsThroughAndUninstallsIt) {
                                         "Printed through the printer that setup installed.\r\n"));
         Call(converter, "AddFile", {std::string("C:\\docs\\letter.txt")});
         Call(converter, "StartBatch");
-        const auto until = std::chrono::steady_clock::now() + 120s;
-        while (!ended && std::chrono::steady_clock::now() < until)
-            win::WaitMessage(20ms);
-        ASSERT_TRUE(ended) << "the batch did not end";
+        ASSERT_TRUE(zq::test::pumpUntil([&] { return ended; }, 120s)) << "the batch did not end";
         EXPECT_TRUE(converted) << Get(converter, "ErrLibelle").toString();
         converter->connectionPoint()->Unadvise(cookie);
         const std::string text = outputOf(

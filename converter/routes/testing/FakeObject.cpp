@@ -18,9 +18,10 @@ std::string lower(std::string text) {
 } // namespace
 
 const Variant* CallRecord::named(const std::string& name) const {
-    for (const auto& [n, v] : params.named)
+    for (const auto& [n, v] : params.named) {
         if (lower(n) == lower(name))
             return &v;
+    }
     return nullptr;
 }
 
@@ -53,17 +54,19 @@ void OfficeScript::FailOn(const std::string& objectMember, win::HRESULT code,
 std::vector<std::string> OfficeScript::CallsTo(const std::string& member) const {
     std::vector<std::string> out;
     const std::string wanted = lower(member);
-    for (const auto& call : calls_)
+    for (const auto& call : calls_) {
         if (lower(call.member) == wanted || lower(call.object + "." + call.member) == wanted)
             out.push_back(call.text());
+    }
     return out;
 }
 
 std::vector<std::string> OfficeScript::Steps() const {
     std::vector<std::string> out;
-    for (const auto& call : calls_)
+    for (const auto& call : calls_) {
         if (call.kind != InvokeKind::PropertyGet)
             out.push_back(call.text());
+    }
     return out;
 }
 
@@ -83,9 +86,10 @@ FakeObject::FakeObject(OfficeScript& script, std::string kind, std::string name)
     : script_(script), kind_(std::move(kind)), name_(name.empty() ? kind_ : std::move(name)) {}
 
 FakeObject::Member& FakeObject::member(const std::string& name) {
-    for (auto& m : members_)
+    for (auto& m : members_) {
         if (lower(m.name) == lower(name))
             return m;
+    }
     members_.push_back(Member{name, {}, {}, {}});
     return members_.back();
 }
@@ -116,9 +120,10 @@ const Variant& FakeObject::Value(const std::string& name) const {
 }
 
 win::automation::DISPID FakeObject::GetIDOfName(std::string_view name) {
-    for (std::size_t i = 0; i < members_.size(); ++i)
+    for (std::size_t i = 0; i < members_.size(); ++i) {
         if (lower(members_[i].name) == lower(std::string(name)))
             return static_cast<win::automation::DISPID>(i + 1);
+    }
     throw win::ComError(win::DISP_E_UNKNOWNNAME,
                         "Unknown name: " + name_ + "." + std::string(name));
 }

@@ -7,10 +7,16 @@ namespace zq::fake {
 namespace {
 
 std::string argText(const DispParams& params, const std::string& name, std::size_t position) {
-    for (const auto& [n, v] : params.named)
+    for (const auto& [n, v] : params.named) {
         if (n == name)
             return v.toString();
+    }
     return position < params.positional.size() ? params.positional[position].toString() : "";
+}
+
+// A call the fake carries out without a result.
+Variant answerNothing(const DispParams&) {
+    return Variant();
 }
 
 } // namespace
@@ -44,9 +50,10 @@ int FakeOffice::Created(const std::string& progId) const {
 }
 
 std::shared_ptr<FakeObject> FakeOffice::Object(const std::string& name) const {
-    for (auto it = objects_.rbegin(); it != objects_.rend(); ++it)
+    for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
         if ((*it)->Name() == name)
             return *it;
+    }
     return nullptr;
 }
 
@@ -83,9 +90,9 @@ DispatchPtr FakeOffice::MakeWord() {
         Printed("Word");
         return Variant();
     });
-    word->OnMethod("Quit", [](const DispParams&) { return Variant(); });
-    documents->OnMethod("Open", [](const DispParams&) { return Variant(); });
-    documents->OnMethod("Close", [](const DispParams&) { return Variant(); });
+    word->OnMethod("Quit", answerNothing);
+    documents->OnMethod("Open", answerNothing);
+    documents->OnMethod("Close", answerNothing);
     documents->OnGet("Application", [application] { return Variant(DispatchPtr(application)); });
     application->Property("ActivePrinter", "Printer");
     return word;
@@ -96,7 +103,7 @@ DispatchPtr FakeOffice::MakeExcel() {
     auto books = Make("Workbooks");
     excel->OnGet("Workbooks", [books] { return Variant(DispatchPtr(books)); });
     excel->OnGet("ActiveWorkbook", [this] { return Variant(activeWorkbook_); });
-    excel->OnMethod("Quit", [](const DispParams&) { return Variant(); });
+    excel->OnMethod("Quit", answerNothing);
     books->OnMethod("Open", [this](const DispParams& p) {
         activeWorkbook_ = OpenWorkbook(argText(p, "fileName", 0));
         return Variant(activeWorkbook_);
@@ -157,7 +164,7 @@ DispatchPtr FakeOffice::MakePowerpoint() {
     auto presentations = Make("Presentations");
     powerpoint->OnGet("Presentations",
                       [presentations] { return Variant(DispatchPtr(presentations)); });
-    powerpoint->OnMethod("Quit", [](const DispParams&) { return Variant(); });
+    powerpoint->OnMethod("Quit", answerNothing);
     presentations->OnMethod("Open", [this](const DispParams&) {
         auto presentation = Make("Presentation");
         auto options = Make("PrintOptions");
@@ -168,7 +175,7 @@ DispatchPtr FakeOffice::MakePowerpoint() {
             Printed("Presentation");
             return Variant();
         });
-        presentation->OnMethod("Close", [](const DispParams&) { return Variant(); });
+        presentation->OnMethod("Close", answerNothing);
         return Variant(DispatchPtr(presentation));
     });
     return powerpoint;

@@ -14,6 +14,7 @@
 #include "routes/testing/FakeOffice.h"
 #include "server/BatchProgress.h"
 #include "server/cZintorConverter.h"
+#include "testsupport/MessagePump.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
 
@@ -159,10 +160,8 @@ struct ABatch : ::testing::Test {
     }
     // Runs a batch the way clients start one, through the pending-start timer.
     void runScheduled() {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (zintor::mdlConverter::IsScheduled() && std::chrono::steady_clock::now() < until)
-            win::WaitMessage(std::chrono::milliseconds(20));
-        ASSERT_FALSE(zintor::mdlConverter::IsScheduled());
+        ASSERT_TRUE(zq::test::pumpUntil([] { return !zintor::mdlConverter::IsScheduled(); },
+                                        std::chrono::seconds(20)));
     }
     void runSingle() {
         converter->StartBatch();

@@ -14,6 +14,7 @@
 #include "registry/Registry.h"
 #include "spooler/PrintQueue.h"
 #include "testsupport/MachineProcesses.h"
+#include "testsupport/MessagePump.h"
 #include "testsupport/PrivateBus.h"
 #include "testsupport/ReadAll.h"
 #include "testsupport/TestMachine.h"
@@ -160,14 +161,12 @@ public:
         keeper_.reset();
         const pid_t daemonPid = bus_.pid();
         EXPECT_TRUE(win::spooler::EndSpoolerProcess(10s));
-        const auto until = std::chrono::steady_clock::now() + 30s;
         auto others = [&] {
             auto pids = zq::test::MachineProcesses(machine_->path());
             std::erase(pids, daemonPid);
             return pids;
         };
-        while (!others().empty() && std::chrono::steady_clock::now() < until)
-            win::WaitMessage(100ms);
+        zq::test::pumpUntil([&] { return others().empty(); }, 30s);
         const auto left = others();
         for (const pid_t pid : left) {
             ADD_FAILURE() << "outlived the test: "
@@ -234,10 +233,8 @@ struct TheRealChain : ::testing::Test {
     }
     // Serves the events until the batch has ended, with a bound on the wait.
     void runBatch() {
-        const auto until = std::chrono::steady_clock::now() + 120s;
-        while (!terminated && std::chrono::steady_clock::now() < until)
-            win::WaitMessage(20ms);
-        ASSERT_TRUE(terminated) << "the batch did not end";
+        ASSERT_TRUE(zq::test::pumpUntil([this] { return terminated; }, 120s))
+            << "the batch did not end";
     }
 };
 
@@ -352,10 +349,7 @@ TEST_F(TheRealChain, LeavesNothingRunningAndPutsTheSettingsBackAfterTheServerIsK
     Call(converter, "AddFile", {a});
     Call(converter, "AddFile", {b});
     Call(converter, "StartBatch");
-    const auto until = std::chrono::steady_clock::now() + 120s;
-    while (!killed && std::chrono::steady_clock::now() < until)
-        win::WaitMessage(20ms);
-    ASSERT_TRUE(killed);
+    ASSERT_TRUE(zq::test::pumpUntil([&] { return killed; }, 120s));
     forgetServer();
     serveFor(10s);
     EXPECT_EQ(roadProcesses(), std::vector<std::string>{});
@@ -386,10 +380,7 @@ TEST_F(TheRealChain, EndsItsBatchAsOnCancelWhenTheServerIsTerminated) {
     forgetServer();
     EXPECT_EQ(ended, std::vector<std::string>{a + " > C:\\docs\\a.pdf ok"});
     EXPECT_EQ(readAll(gSettingsFile), settingsBefore);
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!gone(server) && std::chrono::steady_clock::now() < until)
-        win::WaitMessage(20ms);
-    EXPECT_TRUE(gone(server));
+    EXPECT_TRUE(zq::test::pumpUntil([&] { return gone(server); }, 10s));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "server/cZintorConverter.h"
 #include "spooler/PrintQueue.h"
 #include "testsupport/MachineProcesses.h"
+#include "testsupport/MessagePump.h"
 #include "testsupport/ReadAll.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
@@ -131,10 +132,8 @@ struct TheRoadOfADocument : ::testing::Test {
     }
     // Pumps the message loop until the scheduled batch has ended, at most a minute.
     void runBatch() {
-        const auto until = std::chrono::steady_clock::now() + 60s;
-        while (!terminated && std::chrono::steady_clock::now() < until)
-            win::WaitMessage(20ms);
-        ASSERT_TRUE(terminated) << "the batch did not end";
+        ASSERT_TRUE(zq::test::pumpUntil([this] { return terminated; }, 60s))
+            << "the batch did not end";
     }
 };
 

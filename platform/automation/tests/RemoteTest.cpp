@@ -109,13 +109,9 @@ TEST_F(ALocalServer, FailsACreationWhoseServerCannotStart) {
                                "/nonexistent/server");
     win::registry::writeString(win::HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\LocalServer32",
                                "BusName", "org.zq.NoSuchServer");
-    try {
-        CreateObject("Broken.Class");
-        FAIL();
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.code(), win::CO_E_SERVER_EXEC_FAILURE);
-        EXPECT_THAT(e.description(), ::testing::HasSubstr("Broken.Class"));
-    }
+    const ComError e = zq::test::raisedBy([&] { CreateObject("Broken.Class"); });
+    EXPECT_EQ(e.code(), win::CO_E_SERVER_EXEC_FAILURE);
+    EXPECT_THAT(e.description(), ::testing::HasSubstr("Broken.Class"));
 }
 
 TEST_F(ARemoteObject, RunsInAnotherProcessOnTheClientsMachine) {
@@ -184,14 +180,12 @@ TEST_F(ARemoteObject, TakesCollectionsInAndHandsNewOnesOut) {
 }
 
 TEST_F(ARemoteObject, PassesTheServersErrorsOn) {
-    try {
+    const ComError e = zq::test::raisedBy([&] {
         Call(object, "Fail",
              {static_cast<std::int32_t>(0x800A11FD), "Le fichier est d\xC3\xA9j\xC3\xA0 ouvert"});
-        FAIL();
-    } catch (const ComError& e) {
-        EXPECT_EQ(static_cast<std::uint32_t>(e.code()), 0x800A11FDu);
-        EXPECT_EQ(e.description(), "Le fichier est d\xC3\xA9j\xC3\xA0 ouvert");
-    }
+    });
+    EXPECT_EQ(static_cast<std::uint32_t>(e.code()), 0x800A11FDu);
+    EXPECT_EQ(e.description(), "Le fichier est d\xC3\xA9j\xC3\xA0 ouvert");
 }
 
 TEST_F(ARemoteObject, ServesSeveralObjectsInOneProcess) {
