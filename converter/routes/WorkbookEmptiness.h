@@ -1,6 +1,6 @@
 #pragma once
 
-// Whether a workbook, or one sheet of it, holds anything to print.
+// The module mdlExcelTest: whether a workbook, or one sheet of it, holds anything to print.
 
 #include "automation/Dispatch.h"
 #include "routes/RouteFailure.h"

@@ -11,10 +11,10 @@ namespace {
 // All objects of the process run on its one thread.
 PendingStart PendingConverter;
 win::UINT_PTR PendingTimerId = 0;
-bool Running = false;
-std::function<void()> PendingCancel;
-std::function<void()> RunningCancel;
-bool Stopping = false;
+bool gRunning = false;
+std::function<void()> gPendingCancel;
+std::function<void()> gRunningCancel;
+bool gStopping = false;
 
 // A server that was asked to end makes no new object; a batch of an object it has is
 // refused the same way.
@@ -27,7 +27,7 @@ void TimerProc(win::UINT_PTR) {
     // once it has ended, and the reference drops when the call returns.
     PendingStart start = std::move(PendingConverter);
     PendingConverter = nullptr;
-    PendingCancel = nullptr;
+    gPendingCancel = nullptr;
     if (start) {
         try {
             start();
@@ -40,22 +40,22 @@ void TimerProc(win::UINT_PTR) {
 } // namespace
 
 void CheckIdle() {
-    if (PendingConverter || PendingTimerId != 0 || Running)
+    if (PendingConverter || PendingTimerId != 0 || gRunning)
         throw win::ComError(kErrBatchBusy, kErrBatchBusyText);
-    if (Stopping)
+    if (gStopping)
         throw win::ComError(kServerStopping, "The server is stopping");
 }
 
 void ScheduleStart(PendingStart start, std::function<void()> cancel) {
     CheckIdle();
     PendingConverter = std::move(start);
-    PendingCancel = std::move(cancel);
+    gPendingCancel = std::move(cancel);
     PendingTimerId = win::SetTimer(1, TimerProc);
 }
 
 void CancelBatches() {
-    Stopping = true;
-    for (const auto& cancel : {PendingCancel, RunningCancel}) {
+    gStopping = true;
+    for (const auto& cancel : {gPendingCancel, gRunningCancel}) {
         if (cancel)
             cancel();
     }
@@ -66,24 +66,24 @@ bool IsScheduled() {
 }
 
 bool IsRunning() {
-    return Running;
+    return gRunning;
 }
 
 RunningBatch::RunningBatch(std::function<void()> cancel) {
     // The timer's own call finds the slot emptied already; any other Start while a batch is
     // pending would leave that batch to fail unseen when its timer fires inside this one.
-    if (PendingConverter || PendingTimerId != 0 || Running)
+    if (PendingConverter || PendingTimerId != 0 || gRunning)
         throw win::ComError(kErrBatchBusy, kErrBatchBusyText);
-    Running = true;
-    RunningCancel = std::move(cancel);
+    gRunning = true;
+    gRunningCancel = std::move(cancel);
     // Asked to end before this batch began (a Start called directly): it ends as on Cancel.
-    if (Stopping)
-        RunningCancel();
+    if (gStopping)
+        gRunningCancel();
 }
 
 RunningBatch::~RunningBatch() {
-    Running = false;
-    RunningCancel = nullptr;
+    gRunning = false;
+    gRunningCancel = nullptr;
 }
 
 } // namespace zintor::mdlConverter
