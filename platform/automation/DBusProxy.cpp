@@ -69,10 +69,13 @@ QDBusMessage waitForReply(const QDBusMessage& call,
     QDBusMessage reply = bus().call(call, QDBus::BlockWithGui, timeout);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         // The bus answers NoReply too when the peer leaves without answering: only a wait
-        // that lasted the whole bound is a peer that did not answer.
+        // that lasted the whole bound is a peer that did not answer. The wait's timer is a
+        // coarse one, which may end it up to 5% early.
+        const auto waited = std::chrono::steady_clock::now() - started;
+        const bool noReply =
+            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply");
         const bool timedOut =
-            bound && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") &&
-            std::chrono::steady_clock::now() - started + std::chrono::milliseconds(100) >= *bound;
+            bound && noReply && waited + *bound / 20 + std::chrono::milliseconds(100) >= *bound;
         if (timedOut) {
             endPeer(call.service());
             throw ComError(RPC_E_TIMEOUT, "The server did not answer within " +
