@@ -5,7 +5,7 @@
 // route has a failure pending, or when the job has taken longer than the bound. Messages are
 // dispatched between the polls, so clients' calls and timers are served meanwhile.
 
-#include "RouteFailure.h"
+#include "routes/RouteFailure.h"
 
 #include <chrono>
 #include <cstdint>

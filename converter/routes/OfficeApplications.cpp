@@ -1,9 +1,9 @@
-#include "OfficeApplications.h"
+#include "routes/OfficeApplications.h"
 
-#include "RouteHost.h"
-#include "ServerKeys.h"
 #include "automation/CreateObject.h"
+#include "core/ServerKeys.h"
 #include "registry/zqRegistry.h"
+#include "routes/RouteHost.h"
 
 #include <charconv>
 #include <cstdint>
@@ -18,9 +18,8 @@ std::chrono::milliseconds OfficeCallBound(win::zqRegistry& registry) {
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, seconds);
     std::chrono::seconds timeout = kDefaultOfficeCallTimeout;
-    if (!text.empty() && error == std::errc() && stop == end && seconds > 0) {
+    if (!text.empty() && error == std::errc() && stop == end && seconds > 0)
         timeout = std::chrono::seconds(seconds);
-    }
     return timeout + kOfficeCallMargin;
 }
 
@@ -30,11 +29,9 @@ win::automation::DispatchPtr CreateOfficeApplication(RouteHost& host, std::strin
 
 void DropEndedApplications(RouteHost& host) {
     for (win::automation::DispatchPtr* app :
-         {&host.WordApp(), &host.ExcelApp(), &host.PowerpointApp()}) {
-        if (*app && !win::automation::ServerRunning(*app)) {
+         {&host.WordApp(), &host.ExcelApp(), &host.PowerpointApp()})
+        if (*app && !win::automation::ServerRunning(*app))
             app->reset();
-        }
-    }
 }
 
 } // namespace zintor

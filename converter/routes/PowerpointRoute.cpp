@@ -1,8 +1,8 @@
-#include "EndOfJobWait.h"
-#include "OfficeApplications.h"
-#include "OfficeRoutes.h"
-#include "RouteHost.h"
 #include "automation/CreateObject.h"
+#include "routes/EndOfJobWait.h"
+#include "routes/OfficeApplications.h"
+#include "routes/OfficeRoutes.h"
+#include "routes/RouteHost.h"
 
 namespace zintor {
 
@@ -14,9 +14,8 @@ constexpr std::int32_t kPowerpointFileNotFound = 5174;
 
 ErrorReport PowerpointReport(const DllText& t, const std::string& src,
                              const PendingError& pending) {
-    if (pending.Number() == kPowerpointFileNotFound) {
+    if (pending.Number() == kPowerpointFileNotFound)
         return errors::FileNotFound(t, src, pending.Number());
-    }
     return errors::Unknown(t, pending.Number(), pending.Description());
 }
 
@@ -48,9 +47,8 @@ bool ConvertPowerpointFile(RouteHost& host, const std::string& src) {
         Call(presentation, "PrintOut");
         host.NotePrinted();
     });
-    if (!pending.IsPending()) {
+    if (!pending.IsPending())
         RunStep(pending, [&] { WaitEndConvert(host, pending); });
-    }
 
     // Classified before the presentation is closed: a failing close changes nothing.
     bool result = true;

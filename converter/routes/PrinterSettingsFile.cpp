@@ -1,14 +1,14 @@
-#include "PrinterSettingsFile.h"
+#include "routes/PrinterSettingsFile.h"
 
-#include "FileChecks.h"
-#include "PathNames.h"
-#include "ServerKeys.h"
-#include "SettingsText.h"
+#include "core/FileChecks.h"
+#include "core/PathNames.h"
+#include "core/ServerKeys.h"
 #include "inifile/zqIniFile.h"
 #include "machine/ComError.h"
 #include "registry/zqRegistry.h"
-#include "system/Processes.h"
+#include "routes/SettingsText.h"
 #include "system/Mutex.h"
+#include "system/Processes.h"
 #include "ui/MessageBox.h"
 
 #include <algorithm>
@@ -47,9 +47,8 @@ PrinterSettingsFile::PrinterSettingsFile(win::zqRegistry& registry, PrinterSetti
 std::string PrinterSettingsFile::GetPrinterIniPath() {
     const std::string path =
         registry_.GetValue(root(win::HKEY_LOCAL_MACHINE), kProductKey, 1, "Path");
-    if (path.empty()) {
+    if (path.empty())
         return kDefaultSettingsPath;
-    }
     return path + kSettingsUnderPath;
 }
 
@@ -70,9 +69,8 @@ bool PrinterSettingsFile::ComputeFullInstalled() {
 }
 
 void PrinterSettingsFile::LoadPrinterSettings() {
-    if (!settings_.FullInstalled) {
+    if (!settings_.FullInstalled)
         return;
-    }
     std::unique_ptr<win::zqIniFile> ini;
     try {
         ini = win::zqIniFile::create();
@@ -82,9 +80,8 @@ void PrinterSettingsFile::LoadPrinterSettings() {
         exit_();
         return;
     }
-    if (ini->LoadFile(settings_.SettingsPath) != 0) {
+    if (ini->LoadFile(settings_.SettingsPath) != 0)
         return;
-    }
     const std::string section = kSettingsSection;
     settings_.Autolaunch = flagText(ini->ReadKey("Autolaunch", section)) ? kAutomationTrue : 0;
     settings_.EMail = flagText(ini->ReadKey("Email", section)) ? kAutomationTrue : 0;
@@ -93,17 +90,15 @@ void PrinterSettingsFile::LoadPrinterSettings() {
     auto text = [&](const char* key) {
         const std::string bytes = ini->ReadKey(key, section);
         std::string value = SettingsTextOf(bytes);
-        if (value != bytes) {
+        if (value != bytes)
             asRead_[key] = {value, bytes};
-        }
         return value;
     };
     settings_.ProcessPDF = text("ProcessPDF");
-    if (ini->ReadKey("Conversion Parameters", section).empty()) {
+    if (ini->ReadKey("Conversion Parameters", section).empty())
         settings_.Parameters.SetDatas(kDefaultConversionParameters);
-    } else {
+    else
         settings_.Parameters.SetDatas(text("Conversion Parameters"));
-    }
     settings_.FixedDir = text("Fixed Dir");
     settings_.OutputFile = text("Output File");
     settings_.OutputFolder = text("Output Folder");
@@ -118,13 +113,11 @@ void PrinterSettingsFile::WriteText(win::zqIniFile& ini, const char* key,
 }
 
 bool PrinterSettingsFile::SavePrinterSettings() {
-    if (!settings_.FullInstalled) {
+    if (!settings_.FullInstalled)
         return false;
-    }
     auto ini = win::zqIniFile::create();
-    if (ini->LoadFile(settings_.SettingsPath) != 0) {
+    if (ini->LoadFile(settings_.SettingsPath) != 0)
         return false;
-    }
     const std::string section = kSettingsSection;
     // Only the automation true counts: a client's 1 is written as 0.
     ini->WriteKey("Autolaunch", section, flagValue(settings_.Autolaunch == kAutomationTrue));
@@ -133,15 +126,12 @@ bool PrinterSettingsFile::SavePrinterSettings() {
     WriteText(*ini, "ProcessPDF", settings_.ProcessPDF);
     WriteText(*ini, "Conversion Parameters", settings_.Parameters.Datas());
     // An empty field leaves the key as the file has it.
-    if (!settings_.FixedDir.empty()) {
+    if (!settings_.FixedDir.empty())
         WriteText(*ini, "Fixed Dir", settings_.FixedDir);
-    }
-    if (!settings_.OutputFile.empty()) {
+    if (!settings_.OutputFile.empty())
         WriteText(*ini, "Output File", settings_.OutputFile);
-    }
-    if (!settings_.OutputFolder.empty()) {
+    if (!settings_.OutputFolder.empty())
         WriteText(*ini, "Output Folder", settings_.OutputFolder);
-    }
     return ini->SaveFile(settings_.SettingsPath) == 0;
 }
 
@@ -151,26 +141,22 @@ std::string PrinterSettingsFile::BackupPath() const {
 
 void PrinterSettingsFile::BackupPrinterSettings() {
     backupMade_ = false;
-    if (settings_.SettingsPath.empty()) {
+    if (settings_.SettingsPath.empty())
         return;
-    }
     auto ini = win::zqIniFile::create();
-    if (ini->LoadFile(settings_.SettingsPath) != 0) {
+    if (ini->LoadFile(settings_.SettingsPath) != 0)
         return;
-    }
     // A backup that was not written must not be restored: an older one may lie there.
     backupMade_ = ini->SaveFile(BackupPath()) == 0;
 }
 
 void PrinterSettingsFile::RestorePrinterSettings() {
-    if (!backupMade_ || settings_.SettingsPath.empty()) {
+    if (!backupMade_ || settings_.SettingsPath.empty())
         return;
-    }
     backupMade_ = false;
     auto ini = win::zqIniFile::create();
-    if (ini->LoadFile(BackupPath()) == 0) {
+    if (ini->LoadFile(BackupPath()) == 0)
         ini->SaveFile(settings_.SettingsPath);
-    }
 }
 
 PrinterSettingsFile::~PrinterSettingsFile() {
@@ -188,9 +174,8 @@ void PrinterSettingsFile::SetLock(bool value) {
         }
     }
     registry_.WriteValue("Lock", value ? "TRUE" : "FALSE", "");
-    if (!value) {
+    if (!value)
         ReleaseBatchMutex();
-    }
 }
 
 void PrinterSettingsFile::ReleaseBatchMutex() {
@@ -202,22 +187,19 @@ void PrinterSettingsFile::ReleaseBatchMutex() {
 }
 
 void PrinterSettingsFile::RestoreAbandonedBatch() {
-    if (settings_.SettingsPath.empty() || registry_.ReadValue("Lock", "") != "TRUE") {
+    if (settings_.SettingsPath.empty() || registry_.ReadValue("Lock", "") != "TRUE")
         return;
-    }
     const win::HANDLE mutex = win::CreateMutexA(nullptr, win::FALSE, kBatchMutexName);
-    if (!mutex) {
+    if (!mutex)
         return;
-    }
     if (win::WaitForSingleObject(mutex, 0) == win::WAIT_TIMEOUT) {
         win::CloseHandle(mutex); // a live batch of another server
         return;
     }
     if (FileExists(BackupPath())) {
         auto ini = win::zqIniFile::create();
-        if (ini->LoadFile(BackupPath()) == 0) {
+        if (ini->LoadFile(BackupPath()) == 0)
             ini->SaveFile(settings_.SettingsPath);
-        }
     }
     registry_.WriteValue("Lock", "FALSE", "");
     win::ReleaseMutex(mutex);

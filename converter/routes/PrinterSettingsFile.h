@@ -5,9 +5,9 @@
 // before each job, the backup and restore around a batch, and the "Lock" marker. The values
 // themselves live in the object's PrinterSettings; this class only moves them.
 
-#include "InstalledPrinters.h"
-#include "PrinterSettings.h"
+#include "core/PrinterSettings.h"
 #include "machine/WinTypes.h"
+#include "routes/InstalledPrinters.h"
 
 #include <functional>
 #include <map>

@@ -1,4 +1,4 @@
-#include "RouteFailure.h"
+#include "routes/RouteFailure.h"
 
 #include <stdexcept>
 
@@ -6,9 +6,8 @@ namespace zintor {
 
 std::int32_t ErrorNumberOf(win::HRESULT code) {
     const auto bits = static_cast<std::uint32_t>(code);
-    if ((bits & 0xFFFF0000u) == 0x800A0000u) {
+    if ((bits & 0xFFFF0000u) == 0x800A0000u)
         return static_cast<std::int32_t>(bits & 0xFFFFu);
-    }
     return code;
 }
 
@@ -26,9 +25,8 @@ bool PendingError::TimedOut() const {
 }
 
 void PendingError::Record(std::int32_t number, std::string description) {
-    if (TimedOut()) {
+    if (TimedOut())
         return;
-    }
     pending_ = true;
     number_ = number;
     description_ = std::move(description);

@@ -4,10 +4,10 @@
 // component (its current key is the server's key), the settings copy with its save, and the
 // three application slots the routes fill and the batch empties.
 
-#include "DllText.h"
-#include "ErrorState.h"
-#include "PrinterSettings.h"
 #include "automation/Dispatch.h"
+#include "core/DllText.h"
+#include "core/ErrorState.h"
+#include "core/PrinterSettings.h"
 
 #include <string>
 

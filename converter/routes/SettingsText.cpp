@@ -1,4 +1,4 @@
-#include "SettingsText.h"
+#include "routes/SettingsText.h"
 
 #include <cstdint>
 
@@ -49,30 +49,26 @@ bool IsUtf8(std::string_view bytes) {
         } else {
             return false;
         }
-        if (bytes.size() - i <= more) {
+        if (bytes.size() - i <= more)
             return false;
-        }
         for (std::size_t k = 1; k <= more; ++k) {
             const auto next = static_cast<std::uint8_t>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) {
+            if ((next & 0xC0) != 0x80)
                 return false;
-            }
             code = (code << 6) | (next & 0x3F);
         }
         // Overlong forms, surrogates and code points beyond Unicode.
         const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (code < least[more] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+        if (code < least[more] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
             return false;
-        }
         i += more + 1;
     }
     return true;
 }
 
 std::string SettingsTextOf(std::string_view bytes) {
-    if (IsUtf8(bytes)) {
+    if (IsUtf8(bytes))
         return std::string(bytes);
-    }
     std::string text;
     for (char byte : bytes) {
         const auto c = static_cast<std::uint8_t>(byte);

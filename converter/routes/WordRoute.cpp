@@ -1,8 +1,8 @@
-#include "EndOfJobWait.h"
-#include "OfficeApplications.h"
-#include "OfficeRoutes.h"
-#include "RouteHost.h"
 #include "automation/CreateObject.h"
+#include "routes/EndOfJobWait.h"
+#include "routes/OfficeApplications.h"
+#include "routes/OfficeRoutes.h"
+#include "routes/RouteHost.h"
 #include "ui/MessageBox.h"
 
 namespace zintor {
@@ -73,17 +73,15 @@ bool ConvertWordFile(RouteHost& host, const std::string& src) {
         host.NotePrinted();
     });
     hide();
-    if (!pending.IsPending()) {
+    if (!pending.IsPending())
         RunStep(pending, [&] { WaitEndConvert(host, pending); });
-    }
     hide();
     // Closes every document of this Word instance without saving.
     RunStep(pending, [&] { Call(Documents(word), "Close", {std::int16_t{0}}); });
     hide();
 
-    if (!pending.IsPending()) {
+    if (!pending.IsPending())
         return true;
-    }
     ReportError(host, WordReport(t, src, pending));
     return false;
 }

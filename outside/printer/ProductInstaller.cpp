@@ -2,6 +2,7 @@
 
 #include "files/Files.h"
 #include "inifile/IniDocument.h"
+#include "machine/SelfExecutable.h"
 #include "printer/ProductLayout.h"
 #include "printer/ProductPayload.h"
 #include "registry/Registry.h"
@@ -71,20 +72,13 @@ std::string editorReadme(const std::string& version) {
 
 } // namespace
 
-namespace {
-fs::path folderOfThisExecutable() {
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).parent_path();
-}
-} // namespace
-
 ProductPrograms programsBesideThisExecutable() {
-    fs::path folder = folderOfThisExecutable();
+    const fs::path folder = win::host::selfExecutable().parent_path();
     return {folder / "zq-portmon", folder / "endprocess", folder / "zq-gswin32c", {}};
 }
 
 fs::path setupBesideThisExecutable() {
-    return folderOfThisExecutable() / "setup";
+    return win::host::selfExecutable().parent_path() / "setup";
 }
 
 std::string installProduct(const InstallOptions& options) {

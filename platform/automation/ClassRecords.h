@@ -3,7 +3,7 @@
 // The registry records of local servers' classes under HKEY_CLASSES_ROOT (layout in
 // CreateObject.h).
 
-#include "automation/CreateObject.h"
+#include "automation/ClassInfo.h"
 
 #include <filesystem>
 #include <optional>

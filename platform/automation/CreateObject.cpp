@@ -1,30 +1,18 @@
 #include "automation/CreateObject.h"
 
 #include "automation/ClassRecords.h"
-#include "automation/DBusErrors.h"
+#include "automation/DBusConnection.h"
 #include "automation/DBusObjects.h"
 #include "automation/DBusProxy.h"
 #include "automation/InProcessClasses.h"
-#include "machine/AsciiCase.h"
 #include "machine/Machine.h"
 
 #include <QDBusMetaType>
 #include <cstdlib>
 #include <optional>
-#include <vector>
 
 namespace win::automation {
 namespace {
-
-std::vector<ClassInfo>& inProcessClasses() {
-    static std::vector<ClassInfo> classes;
-    return classes;
-}
-
-bool sameClass(const ClassInfo& info, std::string_view name) {
-    return win::equalsIgnoringCase(info.progId, name) ||
-           (!info.clsid.empty() && win::equalsIgnoringCase(info.clsid, name));
-}
 
 // The activated server must live on the creating client's machine.
 void passMachineToActivation() {
@@ -46,6 +34,8 @@ void passMachineToActivation() {
 
 DispatchPtr createRemote(const detail::LocalServerRecord& record, std::string_view name,
                          std::optional<std::chrono::milliseconds> bound) {
+    // The server may call back into objects of ours (event sinks, arguments).
+    dbus::serveObjects();
     passMachineToActivation();
     QDBusMessage call =
         QDBusMessage::createMethodCall(QString::fromStdString(record.busName), dbus::kFactoryPath,
@@ -86,27 +76,12 @@ DispatchPtr createRemote(const detail::LocalServerRecord& record, std::string_vi
 
 } // namespace
 
-namespace detail {
-std::optional<ClassInfo> findInProcessClass(std::string_view progIdOrClsid) {
-    for (const auto& info : inProcessClasses()) {
-        if (sameClass(info, progIdOrClsid))
-            return info;
-    }
-    return std::nullopt;
-}
-} // namespace detail
-
 void RegisterClassFactory(ClassInfo info) {
-    auto& classes = inProcessClasses();
-    std::erase_if(classes, [&](const ClassInfo& c) {
-        return sameClass(c, info.progId) || (!info.clsid.empty() && sameClass(c, info.clsid));
-    });
-    classes.push_back(std::move(info));
+    detail::addInProcessClass(std::move(info));
 }
 
 void UnregisterClassFactory(std::string_view progIdOrClsid) {
-    std::erase_if(inProcessClasses(),
-                  [&](const ClassInfo& c) { return sameClass(c, progIdOrClsid); });
+    detail::removeInProcessClass(progIdOrClsid);
 }
 
 ScopedClassFactory::ScopedClassFactory(ClassInfo info) : progId_(info.progId) {

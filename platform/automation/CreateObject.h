@@ -6,9 +6,11 @@
 // HKEY_CLASSES_ROOT by a local server's --regserver, whose server is started through D-Bus
 // activation on the session bus when it is not running.
 //
+// clang-format off
 //   RegisterClassFactory({"ZqTest.Calculator", "{...}", "Calculator",
 //                         [] { return std::make_shared<Calculator>(); }});
 //   DispatchPtr object = CreateObject("ZqTest.Calculator");
+// clang-format on
 //
 // A class that cannot be created throws win::ComError with a text a caller can show:
 // REGDB_E_CLASSNOTREG (not registered anywhere), CO_E_SERVER_EXEC_FAILURE (its server could
@@ -33,34 +35,14 @@
 //   HKCR\Interface\{iid}\ProxyStubClsid32  (default) = the automation marshaler
 //   HKCR\Interface\{iid}\TypeLib        (default) = {libid}, "Version" = "1.0"
 
+#include "automation/ClassInfo.h"
 #include "automation/Dispatch.h"
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace win::automation {
-
-using ClassFactory = std::function<DispatchPtr()>;
-
-struct ClassInfo {
-    std::string progId;      // "ZintorLib.cZintorConverter"
-    std::string clsid;       // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"
-    std::string description; // "cZintorConverter"
-    ClassFactory create;
-};
-
-// What a server's type library holds: its interfaces (dual and event ones) and enumerations.
-struct TypeLibraryInfo {
-    std::string libid; // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"
-    std::string name;  // "ZintorLib"
-    std::string version = "1.0";
-    std::vector<std::pair<std::string, const TypeInfo*>> interfaces; // {iid}, description
-    std::vector<const EnumInfo*> enumerations;
-};
 
 // Replaces a class registered before with the same ProgID or class identifier.
 void RegisterClassFactory(ClassInfo info);

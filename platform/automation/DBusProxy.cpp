@@ -1,7 +1,7 @@
 #include "automation/DBusProxy.h"
 
+#include "automation/DBusConnection.h"
 #include "automation/DBusErrors.h"
-#include "automation/DBusObjects.h"
 #include "machine/AsciiCase.h"
 
 #include <QCoreApplication>
@@ -31,7 +31,7 @@ public:
         try {
             return callAndWait(call).arguments().value(0).toUInt();
         } catch (const ComError&) {
-            releaseExport(exported.path.path(), owner_.service());
+            withdrawObject(exported, owner_.service());
             throw;
         }
     }
@@ -47,10 +47,6 @@ private:
     RemoteObject& owner_;
 };
 
-} // namespace
-
-namespace {
-
 struct CallBounds {
     std::map<QString, std::chrono::milliseconds> byPeer;
     std::set<QString> ended;
@@ -59,14 +55,6 @@ struct CallBounds {
 CallBounds& callBounds() {
     static CallBounds bounds;
     return bounds;
-}
-
-// A question to the bus itself; it answers at once.
-QDBusMessage askBus(const char* method, const QString& name) {
-    QDBusMessage ask = QDBusMessage::createMethodCall(
-        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method);
-    ask << name;
-    return bus().call(ask, QDBus::Block, 5000);
 }
 
 QDBusMessage waitForReply(const QDBusMessage& call,
@@ -81,10 +69,13 @@ QDBusMessage waitForReply(const QDBusMessage& call,
     QDBusMessage reply = bus().call(call, QDBus::BlockWithGui, timeout);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         // The bus answers NoReply too when the peer leaves without answering: only a wait
-        // that lasted the whole bound is a peer that did not answer.
+        // that lasted the whole bound is a peer that did not answer. The wait's timer is a
+        // coarse one, which may end it up to 5% early.
+        const auto waited = std::chrono::steady_clock::now() - started;
+        const bool noReply =
+            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply");
         const bool timedOut =
-            bound && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") &&
-            std::chrono::steady_clock::now() - started + std::chrono::milliseconds(100) >= *bound;
+            bound && noReply && waited + *bound / 20 + std::chrono::milliseconds(100) >= *bound;
         if (timedOut) {
             endPeer(call.service());
             throw ComError(RPC_E_TIMEOUT, "The server did not answer within " +
@@ -149,6 +140,10 @@ bool peerConnected(const QString& peer) {
     return owned.type() != QDBusMessage::ReplyMessage || owned.arguments().value(0).toBool();
 }
 
+DispatchPtr makeProxy(const QString& service, const QString& path) {
+    return std::make_shared<RemoteObject>(service, path);
+}
+
 RemoteObject::RemoteObject(QString service, QString path, const TypeInfo* type)
     : service_(std::move(service)), path_(std::move(path)), type_(type) {}
 
@@ -199,7 +194,7 @@ Variant RemoteObject::Invoke(DISPID id, InvokeKind kind, const DispParams& param
         throw ComError(DISP_E_TYPEMISMATCH, "Type mismatch: the reply to Invoke is (" +
                                                 reply.signature().toStdString() + ")");
     const QVariant result = reply.arguments().value(0);
-    return fromWire(qdbus_cast<WireValue>(result.value<QDBusArgument>()));
+    return fromWire(qdbus_cast<WireValue>(result.value<QDBusArgument>()), makeProxy);
 }
 
 Variant RemoteObject::invokeTyped(DISPID id, InvokeKind kind, const DispParams& params) {
@@ -223,7 +218,7 @@ Variant RemoteObject::invokeTyped(DISPID id, InvokeKind kind, const DispParams& 
     QDBusMessage reply = callAndWait(call);
     if (member->result == VarType::Empty || reply.arguments().isEmpty())
         return Variant();
-    return fromTyped(reply.arguments().value(0), member->result, service_);
+    return fromTyped(reply.arguments().value(0), member->result, service_, makeProxy);
 }
 
 IConnectionPoint* RemoteObject::connectionPoint() {

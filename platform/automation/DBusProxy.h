@@ -5,6 +5,7 @@
 // (the apartment rule; callers must expect re-entrancy).
 
 #include "automation/ConnectionPoint.h"
+#include "automation/DBusValues.h"
 
 #include <QDBusMessage>
 #include <QString>
@@ -29,7 +30,10 @@ void endPeer(const QString& name);
 // False once the peer's connection has left the bus (it ended, or endPeer ended it).
 bool peerConnected(const QString& peer);
 
-class RemoteObject : public IDispatch {
+// The proxy of an object of another process, for the values that bring one (a ProxyMaker).
+DispatchPtr makeProxy(const QString& service, const QString& path);
+
+class RemoteObject : public IDispatch, public RemoteReference {
 public:
     // With `type` (a sink whose event interface is known here) calls go to the typed D-Bus
     // methods, which any D-Bus client can implement; without it, to the generic Invoke.
@@ -41,8 +45,8 @@ public:
     const TypeInfo* typeInfo() const override { return type_; }
     IConnectionPoint* connectionPoint() override;
 
-    const QString& service() const { return service_; }
-    const QString& path() const { return path_; }
+    const QString& service() const override { return service_; }
+    const QString& path() const override { return path_; }
 
 private:
     Variant invokeTyped(DISPID id, InvokeKind kind, const DispParams& params);

@@ -4,13 +4,15 @@
 // call it by member name with positional and named arguments, and the base class that lets a
 // C++ class expose its members against its type description.
 //
+// clang-format off
 // Calling (in-process objects and objects of another process alike):
 //
 //   DispatchPtr word = CreateObject("Word.Application");
 //   Put(word, "Visible", false);
 //   DispatchPtr docs = Get(word, "Documents").toObject();
-//   Call(docs, "Open", {Named("fileName", src), Named("ReadOnly", true), Named("Format",
-//   short{0})}); Call(docs, "Close", {std::int16_t{0}});              // positional
+//   Call(docs, "Open", {Named("fileName", src), Named("ReadOnly", true),
+//                       Named("Format", short{0})});                  // named
+//   Call(docs, "Close", {std::int16_t{0}});                           // positional
 //
 // A failed call throws win::ComError: DISP_E_UNKNOWNNAME, DISP_E_BADPARAMCOUNT,
 // DISP_E_PARAMNOTOPTIONAL, DISP_E_TYPEMISMATCH, the object's own 0x800Axxxx codes, and
@@ -25,7 +27,8 @@
 //           onGet("Name", [this] { return name_; });
 //           onPut("Name", [this](std::string value) { name_ = std::move(value); });
 //           onMethod("AddFile", [this](std::string src, std::string dst) { AddFile(src, dst); });
-//           onMethod("AddList", [this](CollectionPtr src, Variant dst) { ... dst.isMissing() ...
+//           onMethod("AddList", [this](CollectionPtr src, Variant dst) {
+//               ... dst.isMissing() ...
 //           });
 //       }
 //       void AddFile(const std::string& src, const std::string& dst);  // the typed member
@@ -35,6 +38,7 @@
 //
 // Handler parameters may be Variant, bool, std::int16_t, std::int32_t, double, std::string,
 // CollectionPtr, DispatchPtr or an enumeration; the result any of those or void.
+// clang-format on
 
 #include "automation/Collection.h"
 #include "automation/TypeInfo.h"

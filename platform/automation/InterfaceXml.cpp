@@ -1,6 +1,6 @@
 #include "automation/InterfaceXml.h"
 
-#include "automation/DBusValues.h"
+#include "automation/DBusWire.h"
 
 #include <QStringList>
 

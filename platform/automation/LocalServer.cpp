@@ -1,9 +1,11 @@
 #include "automation/LocalServer.h"
 
 #include "automation/ClassRecords.h"
+#include "automation/DBusConnection.h"
 #include "automation/DBusObjects.h"
 #include "automation/ObjectCount.h"
 #include "machine/AsciiCase.h"
+#include "machine/SelfExecutable.h"
 #include "msgloop/MessageLoop.h"
 
 #include <QCoreApplication>
@@ -150,9 +152,8 @@ bool UnregisterLocalServer(const LocalServerInfo& server) {
 int RunLocalServer(int argc, char** argv, const LocalServerInfo& server) {
     for (int i = 1; i < argc; ++i) {
         if (isSwitch(argv[i], "regserver")) {
-            std::error_code error;
-            fs::path self = fs::read_symlink("/proc/self/exe", error);
-            return !error && RegisterLocalServer(server, self) ? 0 : 1;
+            const fs::path self = host::selfExecutable();
+            return !self.empty() && RegisterLocalServer(server, self) ? 0 : 1;
         }
         if (isSwitch(argv[i], "unregserver"))
             return UnregisterLocalServer(server) ? 0 : 1;

@@ -2,17 +2,19 @@
 
 // An executable that serves automation classes to other processes over the D-Bus session bus.
 //
+// clang-format off
 //   int main(int argc, char** argv) {
 //       return win::automation::RunLocalServer(argc, argv, {"ZintorLib", {converterClass()}});
 //   }
 //
 //   server --regserver     records every class and the type library in HKEY_CLASSES_ROOT
-//                          (see CreateObject.h) and
-//                          writes the D-Bus activation file org.zq.<name>.service into the
-//                          user's services folder ($XDG_DATA_HOME/dbus-1/services, else
-//                          ~/.local/share/dbus-1/services); exit code 0 on success
+//                          (see CreateObject.h) and writes the D-Bus activation file
+//                          org.zq.<name>.service into the user's services folder
+//                          ($XDG_DATA_HOME/dbus-1/services, else ~/.local/share/dbus-1/services);
+//                          exit code 0 on success
 //   server --unregserver   removes both
 //   server                 (as D-Bus activation starts it) owns org.zq.<name> and serves
+// clang-format on
 //
 // The server runs every object on its one thread. It ends when its last object is gone: the
 // clients released them, or every client that held them left the bus (a crashed client

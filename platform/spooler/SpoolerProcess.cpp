@@ -301,10 +301,13 @@ int SpoolerProcess::run() {
             idleSince = std::chrono::steady_clock::now();
         } else if (!stopping && std::chrono::steady_clock::now() - idleSince > kIdleTime) {
             // Let go first, then look once more: a job or request written just before the
-            // release is seen here, or by the process its writer starts.
+            // release is seen here, or by the process its writer starts. The monitors' files
+            // go with the service: nobody finds them held by a spooler that has ended.
+            monitors_.clear();
             instance.release();
             if (!hasWork() || !instance.reacquire())
                 return 0;
+            loadAll();
             instance.announceReady();
             idleSince = std::chrono::steady_clock::now();
         }

@@ -1,6 +1,7 @@
 #include "ui/Toolkit.h"
 
 #include "files/Files.h"
+#include "machine/SelfExecutable.h"
 #include "ui/HeadlessToolkit.h"
 
 #include <filesystem>
@@ -23,9 +24,9 @@ void SetToolkit(Toolkit* toolkit) {
 }
 
 std::string AppPath() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    std::string path = WindowsPath(error ? std::filesystem::current_path() : self.parent_path());
+    const auto self = host::selfExecutable();
+    std::string path =
+        WindowsPath(self.empty() ? std::filesystem::current_path() : self.parent_path());
     if (path.size() > 3 && path.back() == '\\')
         path.pop_back();
     return path;

@@ -12,16 +12,16 @@
 #include "printer/ProductInstaller.h"
 #include "spooler/PrintQueue.h"
 #include "system/HostProcess.h"
+#include "testsupport/MessagePump.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/ProgramOutput.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
 
 #include <QProcess>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -61,9 +61,8 @@ protected:
         static int cases = 0;
         if (++cases > 1)
             GTEST_SKIP() << "run each case in a process of its own (--gtest_filter)";
-        const auto data = machine_.path() / "xdg-data";
-        fs::create_directories(data);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        ASSERT_TRUE(bus_.start(machine_.path() / "xdg-data")) << bus_.error();
+        bus_.makeSessionBus();
         win::machine::setSetting("shell.open", "record");
         win::machine::setWindowsVersion(GetParam().windows);
         win::EnsureMessageLoop();
@@ -75,23 +74,11 @@ protected:
         product_ = zq::printer::installProduct(options);
         ASSERT_EQ(QProcess::execute(ZQ_ZINTORLIB_PATH, {"--regserver"}), 0);
         ASSERT_EQ(QProcess::execute(ZQ_OFFICE_SERVER, {"--regserver"}), 0);
-
-        daemon_ = std::make_unique<QProcess>();
-        daemon_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon_->start("dbus-daemon", {QString("--config-file=") + ZQ_DBUS_SESSION_CONFIG,
-                                       "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon_->waitForStarted(5000)) << "cannot start dbus-daemon";
-        while (!daemon_->canReadLine())
-            ASSERT_TRUE(daemon_->waitForReadyRead(5000)) << "dbus-daemon gave no address";
-        setenv("DBUS_SESSION_BUS_ADDRESS", daemon_->readLine().trimmed().constData(), 1);
     }
 
     void TearDown() override {
         // The servers end with their last object and their bus.
-        if (daemon_) {
-            daemon_->terminate();
-            daemon_->waitForFinished(5000);
-        }
+        bus_.end();
         EXPECT_TRUE(win::spooler::EndSpoolerProcess(10s));
     }
 
@@ -115,7 +102,7 @@ protected:
     }
 
     zq::test::TestMachine machine_;
-    std::unique_ptr<QProcess> daemon_;
+    zq::test::PrivateBus bus_;
     std::string product_;
 };
 
@@ -138,10 +125,7 @@ TEST_P(RealSetup, InstallsAPrinterTheServerConvertsThroughAndUninstallsIt) {
                                         "Printed through the printer that setup installed.\r\n"));
         Call(converter, "AddFile", {std::string("C:\\docs\\letter.txt")});
         Call(converter, "StartBatch");
-        const auto until = std::chrono::steady_clock::now() + 120s;
-        while (!ended && std::chrono::steady_clock::now() < until)
-            win::WaitMessage(20ms);
-        ASSERT_TRUE(ended) << "the batch did not end";
+        ASSERT_TRUE(zq::test::pumpUntil([&] { return ended; }, 120s)) << "the batch did not end";
         EXPECT_TRUE(converted) << Get(converter, "ErrLibelle").toString();
         converter->connectionPoint()->Unadvise(cookie);
         const std::string text =

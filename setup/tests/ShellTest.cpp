@@ -5,12 +5,11 @@
 #include "SetupShell.h"
 #include "files/Files.h"
 #include "registry/Registry.h"
+#include "testsupport/ReadAll.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace setup::test {
@@ -49,12 +48,9 @@ TEST_F(SetupShell, AnyOtherArgumentIsStartedHiddenWithoutWaiting) {
     EXPECT_FALSE(std::filesystem::exists(out));
     for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i)
         std::this_thread::sleep_for(50ms);
-    std::ifstream in(out);
-    std::stringstream dump;
-    dump << in.rdbuf();
-    EXPECT_NE(dump.str().find("arg=--flag\narg=two words\nshow=0\nown_group=1\n"),
-              std::string::npos)
-        << dump.str();
+    const std::string dump = zq::test::readAll(out);
+    EXPECT_NE(dump.find("arg=--flag\narg=two words\nshow=0\nown_group=1\n"), std::string::npos)
+        << dump;
     unsetenv("ZQ_ARGDUMP_OUT");
     unsetenv("ZQ_ARGDUMP_SLEEP_MS");
 

@@ -1,11 +1,11 @@
 // The Excel route: a workbook printed sheet by sheet into one PDF, empty sheets skipped, an
 // empty workbook reported, and the emptiness tests themselves.
 
-#include "EndOfJobWait.h"
-#include "OfficeRoutes.h"
 #include "RouteFixture.h"
 #include "automation/CreateObject.h"
-#include "mdlExcelTest.h"
+#include "routes/EndOfJobWait.h"
+#include "routes/OfficeRoutes.h"
+#include "routes/WorkbookEmptiness.h"
 
 namespace {
 
@@ -29,9 +29,8 @@ struct AnExcelRoute : RouteFixture {
         RouteFixture::SetUp();
         host.settings.OutputFile = "C:\\x\\book.pdf";
         office.script.onCall = [this](const zq::fake::CallRecord& call) {
-            if (call.member == "UsedRange") {
+            if (call.member == "UsedRange")
                 endConvertAtSheetTest.push_back(host.Value("EndConvert"));
-            }
         };
     }
 };

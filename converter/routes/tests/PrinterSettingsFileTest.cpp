@@ -1,15 +1,15 @@
 // The printer product's settings file as the server locates, checks, loads, saves, backs up
 // and restores it.
 
-#include "PrinterSettingsFile.h"
+#include "routes/PrinterSettingsFile.h"
 
-#include "ServerKeys.h"
+#include "core/ServerKeys.h"
 #include "files/Files.h"
 #include "inifile/zqIniFile.h"
 #include "machine/Machine.h"
 #include "registry/zqRegistry.h"
-#include "system/Processes.h"
 #include "system/Mutex.h"
+#include "system/Processes.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
 
@@ -101,9 +101,8 @@ TEST_F(ASettingsFile, CountsAsInstalledOnlyWithEndProcessFileAndPrinterNamedExac
     };
     for (const Case& c : cases) {
         win::DeleteFile(kIni);
-        if (c.fileThere) {
+        if (c.fileThere)
             writeIni("[Parameters]\r\n");
-        }
         setEndProcess(c.endProcess);
         printers = c.printers;
         settings = {};
@@ -266,9 +265,8 @@ bool batchMutexFree() {
     std::thread([&] {
         const win::HANDLE mutex = win::CreateMutexA(nullptr, win::FALSE, zintor::kBatchMutexName);
         free = win::WaitForSingleObject(mutex, 0) != win::WAIT_TIMEOUT;
-        if (free) {
+        if (free)
             win::ReleaseMutex(mutex);
-        }
         win::CloseHandle(mutex);
     }).join();
     return free;

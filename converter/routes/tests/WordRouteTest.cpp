@@ -1,9 +1,9 @@
 // The Word route: its steps with their arguments, its error numbers in each ErrGestion mode,
 // and a Word that cannot be started.
 
-#include "EndOfJobWait.h"
-#include "OfficeRoutes.h"
 #include "RouteFixture.h"
+#include "routes/EndOfJobWait.h"
+#include "routes/OfficeRoutes.h"
 
 namespace {
 

@@ -1,13 +1,15 @@
 // The test class across processes: a local server started by D-Bus activation on a private
 // session bus.
 
-#include "ErrorCodeOf.h"
-#include "PrivateBusMain.h"
 #include "TestObject.h"
 #include "automation/DBusProxy.h"
 #include "automation/LocalServer.h"
+#include "machine/SelfExecutable.h"
 #include "msgloop/MessageLoop.h"
 #include "registry/Registry.h"
+#include "testsupport/ComErrors.h"
+#include "testsupport/MessagePump.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TestMachine.h"
 
 #include <QDBusConnection>
@@ -28,6 +30,7 @@ using namespace std::chrono_literals;
 using win::ComError;
 using win::HRESULT;
 using zq::test::codeOf;
+using zq::test::pumpUntil;
 
 namespace {
 
@@ -41,21 +44,10 @@ bool processAlive(pid_t pid) {
     return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
 }
 
-// Pumps (serving calls and timers) until the condition holds or the limit passes.
 // The bus path of a proxy's object.
 QString pathOf(const DispatchPtr& object) {
     auto* remote = dynamic_cast<dbus::RemoteObject*>(object.get());
     return remote ? remote->path() : QString();
-}
-
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        win::WaitMessage(10ms);
-    }
-    return true;
 }
 
 int runServer(const char* option) {
@@ -117,13 +109,9 @@ TEST_F(ALocalServer, FailsACreationWhoseServerCannotStart) {
                                "/nonexistent/server");
     win::registry::writeString(win::HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\LocalServer32",
                                "BusName", "org.zq.NoSuchServer");
-    try {
-        CreateObject("Broken.Class");
-        FAIL();
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.code(), win::CO_E_SERVER_EXEC_FAILURE);
-        EXPECT_THAT(e.description(), ::testing::HasSubstr("Broken.Class"));
-    }
+    const ComError e = zq::test::raisedBy([&] { CreateObject("Broken.Class"); });
+    EXPECT_EQ(e.code(), win::CO_E_SERVER_EXEC_FAILURE);
+    EXPECT_THAT(e.description(), ::testing::HasSubstr("Broken.Class"));
 }
 
 TEST_F(ARemoteObject, RunsInAnotherProcessOnTheClientsMachine) {
@@ -192,14 +180,12 @@ TEST_F(ARemoteObject, TakesCollectionsInAndHandsNewOnesOut) {
 }
 
 TEST_F(ARemoteObject, PassesTheServersErrorsOn) {
-    try {
+    const ComError e = zq::test::raisedBy([&] {
         Call(object, "Fail",
              {static_cast<std::int32_t>(0x800A11FD), "Le fichier est d\xC3\xA9j\xC3\xA0 ouvert"});
-        FAIL();
-    } catch (const ComError& e) {
-        EXPECT_EQ(static_cast<std::uint32_t>(e.code()), 0x800A11FDu);
-        EXPECT_EQ(e.description(), "Le fichier est d\xC3\xA9j\xC3\xA0 ouvert");
-    }
+    });
+    EXPECT_EQ(static_cast<std::uint32_t>(e.code()), 0x800A11FDu);
+    EXPECT_EQ(e.description(), "Le fichier est d\xC3\xA9j\xC3\xA0 ouvert");
 }
 
 TEST_F(ARemoteObject, ServesSeveralObjectsInOneProcess) {
@@ -408,11 +394,9 @@ TEST_F(ALocalServer, CreatesAnewRightAfterTheLastRelease) {
 
 // A server whose bus goes away ends, though its idle time (10 s) has not passed.
 TEST_F(ALocalServer, EndsWhenItsBusIsGone) {
-    QProcess daemon;
-    daemon.start("dbus-daemon",
-                 {"--config-file=" ZQ_DBUS_SESSION_CONF, "--nofork", "--print-address=1"});
-    ASSERT_TRUE(daemon.waitForReadyRead(5000));
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    zq::test::PrivateBus lost;
+    ASSERT_TRUE(lost.start()) << lost.error();
+    const QString address = QString::fromStdString(lost.address());
     QProcess server;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
@@ -426,15 +410,13 @@ TEST_F(ALocalServer, EndsWhenItsBusIsGone) {
         }));
     }
     QDBusConnection::disconnectFromBus("lost-bus-probe");
-    daemon.kill();
-    daemon.waitForFinished(5000);
+    lost.end(SIGKILL);
     EXPECT_TRUE(server.waitForFinished(5000));
 }
 
 TEST_F(ALocalServer, EndsWhenItsClientIsKilled) {
     QProcess client;
-    client.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
-                 {"--hold-object"});
+    client.start(QString::fromStdString(win::host::selfExecutable().string()), {"--hold-object"});
     ASSERT_TRUE(client.waitForStarted(5000));
     ASSERT_TRUE(client.waitForReadyRead(10000)) << client.readAllStandardError().toStdString();
     pid_t pid = client.readLine().trimmed().toInt();
@@ -456,12 +438,23 @@ int holdObject() {
 
 } // namespace
 
+// Every test process on a bus of its own, so that the tests can run in parallel.
+class OnAPrivateBus : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(bus_.start()) << bus_.error();
+        bus_.makeSessionBus();
+    }
+    void TearDown() override { bus_.end(); }
+
+private:
+    zq::test::PrivateBus bus_;
+};
+
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--hold-object")
         return holdObject();
-    zq::test::runOnPrivateBus(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    int result = RUN_ALL_TESTS();
-    zq::test::leavePrivateBus();
-    return result;
+    ::testing::AddGlobalTestEnvironment(new OnAPrivateBus);
+    return RUN_ALL_TESTS();
 }

@@ -5,10 +5,10 @@
 #include "spooler/PrintQueue.h"
 #include "system/ServiceProcess.h"
 #include "system/Services.h"
+#include "testsupport/ReadAll.h"
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace zq::spooler::test {
@@ -107,10 +107,7 @@ std::vector<std::string> SpoolerFixture::monitorJobs() const {
 }
 
 std::string SpoolerFixture::spoolerLog() const {
-    std::ifstream in(machine_.path() / "spooler.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return zq::test::readAll(machine_.path() / "spooler.log");
 }
 
 bool SpoolerFixture::keyExists(const std::string& key) const {
