@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev
   dbus dbus-daemon python3-dbus python3-gi
-  ghostscript qpdf poppler-utils xdg-utils
+  ghostscript qpdf poppler-utils xdg-utils fonts-dejavu-core
   libreoffice-core-nogui libreoffice-writer-nogui libreoffice-calc-nogui
   libreoffice-impress-nogui libreoffice-dev libreoffice-dev-common
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds it and runs the main job: the conversion server's
-# demonstration, on a session bus of its own when there is none. Files to convert may be
-# given as arguments (host paths or Windows paths of the machine).
+# Installs what the project needs, builds it and runs the main job (scripts/demo.sh) on a
+# session bus of its own when there is none. Files to convert may be given as arguments
+# (host paths or Windows paths of the machine); without any, sample documents are converted.
+# The exit code is the main job's: non-zero when a document did not convert.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZQ_BUILD_DIR:-$top/build}
@@ -10,13 +11,10 @@ build=${ZQ_BUILD_DIR:-$top/build}
 
 # The bus looks for the server's activation file where --regserver writes it.
 export XDG_DATA_HOME=${XDG_DATA_HOME:-$HOME/.local/share}
-status=0
 if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-  "$top/scripts/demo.sh" "$build/bin" "$@" || status=$?
-else
-  dbus-run-session --config-file="$top/scripts/dbus-session.conf" -- \
-    "$top/scripts/demo.sh" "$build/bin" "$@" 2> >(grep -v 'Failed to set fd limit' >&2) || status=$?
+  exec "$top/scripts/demo.sh" "$build/bin" "$@"
 fi
-if [ "$status" -ne 0 ]; then
-  echo "The demonstration did not convert every document (exit code $status); README.md says what does not work yet."
-fi
+# The private bus's daemon reports every activation: only its other messages are shown.
+exec dbus-run-session --config-file="$top/scripts/dbus-session.conf" -- \
+  "$top/scripts/demo.sh" "$build/bin" "$@" \
+  2> >(grep -Ev 'Failed to set fd limit|Activating service name|Successfully activated service|Reloaded configuration' >&2)

@@ -1,74 +1,139 @@
 #include "DemoClient.h"
 
 #include "automation/Automation.h"
+#include "files/Files.h"
 #include "interface/ZintorLib.h"
 #include "msgloop/MessageLoop.h"
 
+#include <QProcess>
+#include <cstdio>
 #include <iostream>
+#include <map>
+#include <optional>
 
 namespace zintor::demo {
 namespace automation = win::automation;
 using automation::Call;
 using automation::Get;
 using automation::Put;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
-void printList(const char* title, const automation::DispatchPtr& server, const char* property) {
-    auto list = Get(server, property).toCollection();
-    std::cout << title << ':';
-    for (const auto& item : list->strings())
-        std::cout << ' ' << item;
-    std::cout << '\n';
+std::optional<automation::DispatchPtr> createServer() {
+    try {
+        return automation::CreateObject(ids::kProgId);
+    } catch (const win::ComError& e) {
+        std::cerr << "Cannot create " << ids::kProgId << ": " << e.description() << '\n';
+        return std::nullopt;
+    }
 }
+
+// The PDF's page count as pdfinfo reads it, -1 when it is no readable PDF.
+int pageCount(const std::string& hostPath) {
+    QProcess pdfinfo;
+    pdfinfo.start("pdfinfo", {QString::fromStdString(hostPath)});
+    if (!pdfinfo.waitForFinished(30000) || pdfinfo.exitCode() != 0)
+        return -1;
+    const std::string info = pdfinfo.readAllStandardOutput().toStdString();
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+std::string seconds(Clock::duration elapsed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", std::chrono::duration<double>(elapsed).count());
+    return text;
+}
+
+// What the batch's events tell about each file, printed as each one ends.
+class BatchReport {
+public:
+    explicit BatchReport(automation::DispatchPtr server) : server_(std::move(server)) {}
+
+    void begin(const std::string& src) { started_[src] = Clock::now(); }
+
+    void end(const std::string& src, const std::string& dst, bool ok) {
+        auto& file = files_[src];
+        if (file.reported)
+            return; // the end-of-file events that follow a failure
+        file.reported = true;
+        const std::string took = seconds(Clock::now() - started_[src]);
+        if (!ok) {
+            ++failures_;
+            std::cout << "  " << src << ": FAILED after " << took << ": "
+                      << Get(server_, "ErrLibelle").toString() << '\n';
+            return;
+        }
+        const auto host = win::HostPath(dst);
+        const int pages = host ? pageCount(host->string()) : -1;
+        std::cout << "  " << src << " -> " << dst << ": ";
+        if (pages >= 0)
+            std::cout << pages << (pages == 1 ? " page, " : " pages, ");
+        else
+            std::cout << "not a readable PDF, ";
+        std::cout << took;
+        if (host && host->string() != dst)
+            std::cout << " (" << host->string() << ")";
+        std::cout << '\n';
+        if (pages < 0)
+            ++failures_;
+    }
+
+    int failures() const { return failures_; }
+    int converted() const { return static_cast<int>(files_.size()) - failures_; }
+
+private:
+    struct File {
+        bool reported = false;
+    };
+    automation::DispatchPtr server_;
+    std::map<std::string, Clock::time_point> started_;
+    std::map<std::string, File> files_;
+    int failures_ = 0;
+};
 
 } // namespace
 
-int RunDemo(const DemoOptions& options) {
+int ReportInstalled() {
     win::EnsureMessageLoop();
-    automation::DispatchPtr server;
+    auto server = createServer();
+    if (!server)
+        return 2;
     try {
-        server = automation::CreateObject(ids::kProgId);
+        const bool installed = Get(*server, "FullInstalled").toBool();
+        std::cout << "FullInstalled: " << (installed ? "yes" : "no") << '\n';
+        return installed ? 0 : 1;
     } catch (const win::ComError& e) {
-        std::cerr << "Cannot create " << ids::kProgId << ": " << e.description() << '\n';
+        std::cerr << "The server failed: " << e.description() << '\n';
         return 2;
     }
+}
+
+int RunDemo(const DemoOptions& options) {
+    win::EnsureMessageLoop();
+    auto created = createServer();
+    if (!created)
+        return 2;
+    automation::DispatchPtr server = *created;
 
     bool ended = false;
-    int failures = 0;
+    BatchReport report(server);
     auto sink = automation::EventSink::create(cZintorConverterEvents());
-    sink->on("BatchStarted", [] { std::cout << "BatchStarted\n"; })
-        .on("BeginConvertion",
-            [](std::string src, std::string dst) {
-                std::cout << "BeginConvertion " << src << " -> " << dst << '\n';
-            })
-        .on("OnProgress",
-            [](std::int16_t percent) { std::cout << "OnProgress " << percent << "%\n"; })
+    sink->on("BeginConvertion", [&report](std::string src, std::string) { report.begin(src); })
         .on("EndConvertion",
-            [&failures](std::string src, std::string dst, bool ok) {
-                std::cout << "EndConvertion " << src << " -> " << dst << (ok ? " ok" : " FAILED")
-                          << '\n';
-                if (!ok)
-                    ++failures;
-            })
-        .on("FileConverted",
-            [](std::string src, std::string dst) {
-                std::cout << "FileConverted " << src << " -> " << dst << '\n';
-            })
-        .on("BatchTerminated", [&ended] {
-            std::cout << "BatchTerminated\n";
-            ended = true;
-        });
+            [&report](std::string src, std::string dst, bool ok) { report.end(src, dst, ok); })
+        .on("BatchTerminated", [&ended] { ended = true; });
 
     try {
         win::DWORD cookie = server->connectionPoint()->Advise(sink);
         Put(server, "Language", options.language);
         Put(server, "ErrGestion", ZintorConverterErrorGestion::AppMsgBox);
-        std::cout << "FullInstalled: " << (Get(server, "FullInstalled").toBool() ? "yes" : "no")
-                  << '\n';
-        printList("QualityList", server, "QualityList");
-        printList("ExtensionValidList", server, "ExtensionValidList");
         Put(server, "Quality", static_cast<std::int16_t>(options.quality));
+        std::cout << "Converting " << options.files.size()
+                  << (options.files.size() == 1 ? " document" : " documents")
+                  << " through ZintorLib (FullInstalled: "
+                  << (Get(server, "FullInstalled").toBool() ? "yes" : "no") << ")\n";
 
         auto files = automation::Collection::fromStrings(options.files);
         if (options.merge) {
@@ -81,8 +146,8 @@ int RunDemo(const DemoOptions& options) {
             Call(server, "StartBatch");
         }
 
-        auto deadline = std::chrono::steady_clock::now() + options.timeout;
-        while (!ended && std::chrono::steady_clock::now() < deadline)
+        auto deadline = Clock::now() + options.timeout;
+        while (!ended && Clock::now() < deadline)
             win::WaitMessage(std::chrono::milliseconds(100));
         if (!ended) {
             std::cerr << "The batch did not end within " << options.timeout.count() << " s\n";
@@ -90,10 +155,16 @@ int RunDemo(const DemoOptions& options) {
         }
 
         auto errType = Get(server, "ErrType").toLong();
-        std::cout << "ErrType " << errType << ", ErrNumber " << Get(server, "ErrNumber").toLong()
-                  << ", ErrLibelle \"" << Get(server, "ErrLibelle").toString() << "\"\n";
+        std::cout << report.converted() << " of " << options.files.size() << " converted";
+        if (errType != 0)
+            std::cout << "; the server reports error " << errType << " ("
+                      << Get(server, "ErrNumber").toLong()
+                      << "): " << Get(server, "ErrLibelle").toString();
+        std::cout << '\n';
         server->connectionPoint()->Unadvise(cookie);
-        return (failures == 0 && errType == 0) ? 0 : 1;
+        const bool all =
+            report.failures() == 0 && report.converted() == static_cast<int>(options.files.size());
+        return (all && errType == 0) ? 0 : 1;
     } catch (const win::ComError& e) {
         std::cerr << "The server failed: " << e.description() << '\n';
         return 2;

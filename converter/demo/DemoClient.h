@@ -15,8 +15,13 @@ struct DemoOptions {
     std::chrono::seconds timeout{600};
 };
 
-// Creates a cZintorConverter, converts the files and prints every event and the error state
-// on standard output. The result is the process's exit code: 0 when every file converted.
+// Creates a cZintorConverter, converts the files and prints, for each one, its PDF with the
+// PDF's page count and the time it took, or the error as the server reports it. The result
+// is the process's exit code: 0 when every file converted.
 int RunDemo(const DemoOptions& options);
+
+// Prints whether the server finds the printer product installed (FullInstalled); the exit
+// code is 0 when it does.
+int ReportInstalled();
 
 } // namespace zintor::demo

@@ -1,5 +1,7 @@
 // zintor-demo [--merge DST] [--quality 1-4] [--language NAME] FILE...
-// Converts the files through the conversion server and prints what the server reports.
+// zintor-demo --installed
+// Converts the files through the conversion server and prints what the server reports; or
+// says whether the server finds the printer product installed.
 
 #include "DemoClient.h"
 
@@ -18,7 +20,9 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (arg == "--merge") {
+        if (arg == "--installed" && argc == 2) {
+            return zintor::demo::ReportInstalled();
+        } else if (arg == "--merge") {
             options.merge = true;
             options.mergedDestination = value();
         } else if (arg == "--quality") {
@@ -27,7 +31,8 @@ int main(int argc, char** argv) {
             options.language = value();
         } else if (arg.starts_with("--")) {
             std::cerr
-                << "usage: zintor-demo [--merge DST] [--quality 1-4] [--language NAME] FILE...\n";
+                << "usage: zintor-demo [--merge DST] [--quality 1-4] [--language NAME] FILE...\n"
+                   "       zintor-demo --installed\n";
             return 2;
         } else {
             options.files.emplace_back(arg);

@@ -3,9 +3,33 @@
 namespace zintor {
 
 using win::automation::arg;
+using win::automation::EnumInfo;
 using win::automation::optionalArg;
 using win::automation::TypeInfo;
 using win::automation::VarType;
+
+const EnumInfo& ZintorConverterErrorInfo() {
+    static const EnumInfo info{"ZintorConverterError",
+                               ids::kErrorEnum,
+                               {{"NoError", NoError},
+                                {"DllLocked", DllLocked},
+                                {"AppClosed", AppClosed},
+                                {"FileNotFound", FileNotFound},
+                                {"ZintorNotFound", ZintorNotFound},
+                                {"InvalidFormat", InvalidFormat},
+                                {"Unknown", Unknown},
+                                {"PDFFileNotFound", PDFFileNotFound},
+                                {"ExcelFileEmpty", ExcelFileEmpty}}};
+    return info;
+}
+
+const EnumInfo& ZintorConverterErrorGestionInfo() {
+    static const EnumInfo info{
+        "ZintorConverterErrorGestion",
+        ids::kErrorGestionEnum,
+        {{"None", None}, {"AppMsgBox", AppMsgBox}, {"DllMsgBox", DllMsgBox}}};
+    return info;
+}
 
 const TypeInfo& cZintorConverterInterface() {
     static const TypeInfo type =
@@ -28,7 +52,9 @@ const TypeInfo& cZintorConverterInterface() {
             .propertyGet("CompressionList", ids::CompressionList, VarType::Collection)
             .propertyGet("DllLock", ids::DllLock, VarType::Bool)
             .property("ErrGestion", ids::ErrGestion, VarType::Long)
+            .ofEnumeration(ZintorConverterErrorGestionInfo())
             .propertyGet("ErrType", ids::ErrType, VarType::Long)
+            .ofEnumeration(ZintorConverterErrorInfo())
             .propertyGet("ErrNumber", ids::ErrNumber, VarType::Long)
             .propertyGet("ErrLibelle", ids::ErrLibelle, VarType::String)
             .propertyGet("ErrDesc", ids::ErrDesc, VarType::String)
@@ -68,6 +94,15 @@ const TypeInfo& cZintorConverterEvents() {
             .event("OnProgress", ids::OnProgress, {arg("percent", VarType::Integer)})
             .build();
     return type;
+}
+
+win::automation::TypeLibraryInfo ZintorLibTypeLibrary() {
+    return {ids::kTypeLibrary,
+            kLibraryName,
+            "1.0",
+            {{ids::kInterface, &cZintorConverterInterface()},
+             {ids::kEvents, &cZintorConverterEvents()}},
+            {&ZintorConverterErrorInfo(), &ZintorConverterErrorGestionInfo()}};
 }
 
 } // namespace zintor

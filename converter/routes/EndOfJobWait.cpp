@@ -1,10 +1,10 @@
-#include "EndOfJobWait.h"
+#include "routes/EndOfJobWait.h"
 
-#include "RouteHost.h"
-#include "ServerKeys.h"
+#include "core/ServerKeys.h"
 #include "inifile/zqIniFile.h"
 #include "msgloop/MessageLoop.h"
 #include "registry/zqRegistry.h"
+#include "routes/RouteHost.h"
 
 #include <charconv>
 #include <memory>
@@ -25,9 +25,8 @@ std::chrono::milliseconds EndConvertTimeout(win::zqRegistry& registry) {
     double seconds = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, seconds);
-    if (text.empty() || error != std::errc() || stop != end || !(seconds > 0) || seconds > 1e9) {
+    if (text.empty() || error != std::errc() || stop != end || !(seconds > 0) || seconds > 1e9)
         return kDefaultEndConvertTimeout;
-    }
     return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000.0));
 }
 
@@ -37,23 +36,20 @@ void WaitEndConvert(RouteHost& host, PendingError& pending) {
     const auto deadline = std::chrono::steady_clock::now() + EndConvertTimeout(registry);
     std::unique_ptr<win::zqIniFile> ini;
     for (;;) {
-        if (!ini) {
+        if (!ini)
             ini = win::zqIniFile::create();
-        }
-        if (ini->LoadFile(settingsPath) != 0) {
+        if (ini->LoadFile(settingsPath) != 0)
             break;
-        }
         win::PumpMessages();
-        if (registry.ReadValue("EndConvert", "") == "TRUE") {
+        if (registry.ReadValue("EndConvert", "") == "TRUE")
             break;
-        }
         win::PumpMessages();
-        if (pending.IsPending()) {
+        if (pending.IsPending())
             break;
-        }
         win::WaitMessage(kIdleWait);
         if (std::chrono::steady_clock::now() >= deadline) {
             pending.Record(kEndConvertTimeoutNumber, kEndConvertTimeoutText);
+            host.DeletePrinterJobs();
             break;
         }
     }

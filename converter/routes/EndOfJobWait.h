@@ -5,7 +5,7 @@
 // route has a failure pending, or when the job has taken longer than the bound. Messages are
 // dispatched between the polls, so clients' calls and timers are served meanwhile.
 
-#include "RouteFailure.h"
+#include "routes/RouteFailure.h"
 
 #include <chrono>
 #include <cstdint>
@@ -28,7 +28,8 @@ inline constexpr std::int32_t kEndConvertTimeoutNumber = static_cast<std::int32_
 inline constexpr const char* kEndConvertTimeoutText = "The print job did not finish in time";
 
 // A failure of its own is thrown (the route records it); the bound passing is recorded in
-// `pending`. Writes "EndConvert" = "TRUE" when it ends without a failure of its own.
+// `pending` and takes the unfinished jobs off the printer. Writes "EndConvert" = "TRUE"
+// when it ends without a failure of its own.
 void WaitEndConvert(RouteHost& host, PendingError& pending);
 
 } // namespace zintor

@@ -1,10 +1,11 @@
-#include "EndOfJobWait.h"
-#include "OfficeRoutes.h"
-#include "RouteHost.h"
-#include "ServerKeys.h"
 #include "automation/CreateObject.h"
-#include "mdlExcelTest.h"
+#include "core/ServerKeys.h"
 #include "registry/zqRegistry.h"
+#include "routes/EndOfJobWait.h"
+#include "routes/OfficeApplications.h"
+#include "routes/OfficeRoutes.h"
+#include "routes/RouteHost.h"
+#include "routes/WorkbookEmptiness.h"
 
 namespace zintor {
 
@@ -15,9 +16,8 @@ namespace {
 constexpr std::int32_t kExcelFileNotFound = 5174;
 
 ErrorReport ExcelReport(const DllText& t, const std::string& src, const PendingError& pending) {
-    if (pending.Number() == kExcelFileNotFound) {
+    if (pending.Number() == kExcelFileNotFound)
         return errors::FileNotFound(t, src, pending.Number());
-    }
     return errors::Unknown(t, pending.Number(), pending.Description());
 }
 
@@ -27,10 +27,16 @@ bool ConvertExcelFile(RouteHost& host, const std::string& src) {
     PendingError pending;
     DispatchPtr& excel = host.ExcelApp();
     PrinterSettings& settings = host.Settings();
-    if (!excel) {
-        RunStep(pending, [&] { excel = CreateObject("Excel.Application"); });
+    if (!excel)
+        RunStep(pending, [&] { excel = CreateOfficeApplication(host, "Excel.Application"); });
+    PendingError hung;
+    const bool empty =
+        mdlExcelTest::IsExcelFileEmpty(src, excel, OfficeCallBound(host.Registry()), hung);
+    if (hung.IsPending()) {
+        ReportError(host, ExcelReport(host.Text(), src, hung));
+        return false;
     }
-    if (mdlExcelTest::IsExcelFileEmpty(src, excel)) {
+    if (empty) {
         ReportError(host, errors::ExcelFileEmpty(host.Text(), src));
         return false;
     }
@@ -52,34 +58,35 @@ bool ConvertExcelFile(RouteHost& host, const std::string& src) {
         bool empty = false;
         // A sheet whose test fails counts as not empty.
         RunStep(pending, [&] { empty = mdlExcelTest::IsSheetEmpty(sheet); });
-        if (empty) {
+        if (empty)
             continue;
-        }
         RunStep(pending, [&] {
             Call(sheet, "PrintOut",
                  {Named("ActivePrinter", "ZINTOR"), Named("printtofile", false),
                   Named("collate", false)});
+            host.NotePrinted();
         });
-        if (pending.IsPending()) {
+        if (pending.IsPending())
             break;
-        }
         RunStep(pending, [&] { WaitEndConvert(host, pending); });
+        // A sheet whose job did not end (the wait passed its bound or failed): the next
+        // sheet would go out unawaited and end up under another document's name.
+        if (pending.IsPending())
+            break;
         // Every later sheet is appended to the PDF of this one.
         settings.CombineDocuments = true;
         bool saved = false;
         // A save that fails outright stops the workbook as one that returns false does.
         RunStep(pending, [&] { saved = host.SavePrinterSettings(); });
-        if (!saved) {
+        if (!saved)
             break;
-        }
     }
     // In memory only: the file keeps what the last save wrote.
     settings.CombineDocuments = combineBefore;
     RunStep(pending, [&] { mdlExcelTest::CloseActiveWorkbook(excel); });
 
-    if (!pending.IsPending()) {
+    if (!pending.IsPending())
         return true;
-    }
     ReportError(host, ExcelReport(host.Text(), src, pending));
     return false;
 }

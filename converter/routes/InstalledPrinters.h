@@ -1,7 +1,7 @@
 #pragma once
 
-// The device names of the printers installed on the machine, as the installation check
-// visits them.
+// The printers installed on the machine, as the installation check visits them, and their
+// queues.
 
 #include <functional>
 #include <string>
@@ -13,5 +13,9 @@ using PrinterListSource = std::function<std::vector<std::string>()>;
 
 // Lists the printers through the platform's print spooler.
 std::vector<std::string> InstalledPrinterNames();
+
+// Takes every job, queued or printing, off the printer's queue. Nothing happens when the
+// printer or the spooler cannot be reached.
+void DeletePrinterJobs(const std::string& printer);
 
 } // namespace zintor

@@ -1,7 +1,8 @@
-#include "EndOfJobWait.h"
-#include "OfficeRoutes.h"
-#include "RouteHost.h"
 #include "automation/CreateObject.h"
+#include "routes/EndOfJobWait.h"
+#include "routes/OfficeApplications.h"
+#include "routes/OfficeRoutes.h"
+#include "routes/RouteHost.h"
 
 namespace zintor {
 
@@ -13,9 +14,8 @@ constexpr std::int32_t kPowerpointFileNotFound = 5174;
 
 ErrorReport PowerpointReport(const DllText& t, const std::string& src,
                              const PendingError& pending) {
-    if (pending.Number() == kPowerpointFileNotFound) {
+    if (pending.Number() == kPowerpointFileNotFound)
         return errors::FileNotFound(t, src, pending.Number());
-    }
     return errors::Unknown(t, pending.Number(), pending.Description());
 }
 
@@ -31,7 +31,8 @@ bool ConvertPowerpointFile(RouteHost& host, const std::string& src) {
     PendingError pending;
     DispatchPtr& powerpoint = host.PowerpointApp();
     if (!powerpoint) {
-        RunStep(pending, [&] { powerpoint = CreateObject("Powerpoint.Application"); });
+        RunStep(pending,
+                [&] { powerpoint = CreateOfficeApplication(host, "Powerpoint.Application"); });
     }
     DispatchPtr presentation;
     RunStep(pending, [&] {
@@ -42,10 +43,12 @@ bool ConvertPowerpointFile(RouteHost& host, const std::string& src) {
     });
     RunStep(pending, [&] { Put(PrintOptions(presentation), "ActivePrinter", "ZINTOR"); });
     RunStep(pending, [&] { Put(PrintOptions(presentation), "PrintInBackground", false); });
-    RunStep(pending, [&] { Call(presentation, "PrintOut"); });
-    if (!pending.IsPending()) {
+    RunStep(pending, [&] {
+        Call(presentation, "PrintOut");
+        host.NotePrinted();
+    });
+    if (!pending.IsPending())
         RunStep(pending, [&] { WaitEndConvert(host, pending); });
-    }
 
     // Classified before the presentation is closed: a failing close changes nothing.
     bool result = true;

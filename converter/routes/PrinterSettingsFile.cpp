@@ -1,11 +1,14 @@
-#include "PrinterSettingsFile.h"
+#include "routes/PrinterSettingsFile.h"
 
-#include "FileChecks.h"
-#include "PathNames.h"
-#include "ServerKeys.h"
+#include "core/FileChecks.h"
+#include "core/PathNames.h"
+#include "core/ServerKeys.h"
 #include "inifile/zqIniFile.h"
 #include "machine/ComError.h"
 #include "registry/zqRegistry.h"
+#include "routes/SettingsText.h"
+#include "system/Mutex.h"
+#include "system/Processes.h"
 #include "ui/MessageBox.h"
 
 #include <algorithm>
@@ -44,9 +47,8 @@ PrinterSettingsFile::PrinterSettingsFile(win::zqRegistry& registry, PrinterSetti
 std::string PrinterSettingsFile::GetPrinterIniPath() {
     const std::string path =
         registry_.GetValue(root(win::HKEY_LOCAL_MACHINE), kProductKey, 1, "Path");
-    if (path.empty()) {
+    if (path.empty())
         return kDefaultSettingsPath;
-    }
     return path + kSettingsUnderPath;
 }
 
@@ -67,9 +69,8 @@ bool PrinterSettingsFile::ComputeFullInstalled() {
 }
 
 void PrinterSettingsFile::LoadPrinterSettings() {
-    if (!settings_.FullInstalled) {
+    if (!settings_.FullInstalled)
         return;
-    }
     std::unique_ptr<win::zqIniFile> ini;
     try {
         ini = win::zqIniFile::create();
@@ -79,49 +80,58 @@ void PrinterSettingsFile::LoadPrinterSettings() {
         exit_();
         return;
     }
-    if (ini->LoadFile(settings_.SettingsPath) != 0) {
+    if (ini->LoadFile(settings_.SettingsPath) != 0)
         return;
-    }
     const std::string section = kSettingsSection;
     settings_.Autolaunch = flagText(ini->ReadKey("Autolaunch", section)) ? kAutomationTrue : 0;
     settings_.EMail = flagText(ini->ReadKey("Email", section)) ? kAutomationTrue : 0;
     settings_.CombineDocuments = flagText(ini->ReadKey("Combine Documents", section));
-    settings_.ProcessPDF = ini->ReadKey("ProcessPDF", section);
-    if (ini->ReadKey("Conversion Parameters", section).empty()) {
+    asRead_.clear();
+    auto text = [&](const char* key) {
+        const std::string bytes = ini->ReadKey(key, section);
+        std::string value = SettingsTextOf(bytes);
+        if (value != bytes)
+            asRead_[key] = {value, bytes};
+        return value;
+    };
+    settings_.ProcessPDF = text("ProcessPDF");
+    if (ini->ReadKey("Conversion Parameters", section).empty())
         settings_.Parameters.SetDatas(kDefaultConversionParameters);
-    } else {
-        settings_.Parameters.SetDatas(ini->ReadKey("Conversion Parameters", section));
-    }
-    settings_.FixedDir = ini->ReadKey("Fixed Dir", section);
-    settings_.OutputFile = ini->ReadKey("Output File", section);
-    settings_.OutputFolder = ini->ReadKey("Output Folder", section);
+    else
+        settings_.Parameters.SetDatas(text("Conversion Parameters"));
+    settings_.FixedDir = text("Fixed Dir");
+    settings_.OutputFile = text("Output File");
+    settings_.OutputFolder = text("Output Folder");
+}
+
+void PrinterSettingsFile::WriteText(win::zqIniFile& ini, const char* key,
+                                    const std::string& value) const {
+    // A value the server read in the code page and has not changed goes back as it was.
+    const auto read = asRead_.find(key);
+    const bool unchanged = read != asRead_.end() && read->second.first == value;
+    ini.WriteKey(key, kSettingsSection, unchanged ? read->second.second : value);
 }
 
 bool PrinterSettingsFile::SavePrinterSettings() {
-    if (!settings_.FullInstalled) {
+    if (!settings_.FullInstalled)
         return false;
-    }
     auto ini = win::zqIniFile::create();
-    if (ini->LoadFile(settings_.SettingsPath) != 0) {
+    if (ini->LoadFile(settings_.SettingsPath) != 0)
         return false;
-    }
     const std::string section = kSettingsSection;
     // Only the automation true counts: a client's 1 is written as 0.
     ini->WriteKey("Autolaunch", section, flagValue(settings_.Autolaunch == kAutomationTrue));
     ini->WriteKey("Email", section, flagValue(settings_.EMail == kAutomationTrue));
     ini->WriteKey("Combine Documents", section, flagValue(settings_.CombineDocuments));
-    ini->WriteKey("ProcessPDF", section, settings_.ProcessPDF);
-    ini->WriteKey("Conversion Parameters", section, settings_.Parameters.Datas());
+    WriteText(*ini, "ProcessPDF", settings_.ProcessPDF);
+    WriteText(*ini, "Conversion Parameters", settings_.Parameters.Datas());
     // An empty field leaves the key as the file has it.
-    if (!settings_.FixedDir.empty()) {
-        ini->WriteKey("Fixed Dir", section, settings_.FixedDir);
-    }
-    if (!settings_.OutputFile.empty()) {
-        ini->WriteKey("Output File", section, settings_.OutputFile);
-    }
-    if (!settings_.OutputFolder.empty()) {
-        ini->WriteKey("Output Folder", section, settings_.OutputFolder);
-    }
+    if (!settings_.FixedDir.empty())
+        WriteText(*ini, "Fixed Dir", settings_.FixedDir);
+    if (!settings_.OutputFile.empty())
+        WriteText(*ini, "Output File", settings_.OutputFile);
+    if (!settings_.OutputFolder.empty())
+        WriteText(*ini, "Output Folder", settings_.OutputFolder);
     return ini->SaveFile(settings_.SettingsPath) == 0;
 }
 
@@ -131,30 +141,69 @@ std::string PrinterSettingsFile::BackupPath() const {
 
 void PrinterSettingsFile::BackupPrinterSettings() {
     backupMade_ = false;
-    if (settings_.SettingsPath.empty()) {
+    if (settings_.SettingsPath.empty())
         return;
-    }
     auto ini = win::zqIniFile::create();
-    if (ini->LoadFile(settings_.SettingsPath) != 0) {
+    if (ini->LoadFile(settings_.SettingsPath) != 0)
         return;
-    }
     // A backup that was not written must not be restored: an older one may lie there.
     backupMade_ = ini->SaveFile(BackupPath()) == 0;
 }
 
 void PrinterSettingsFile::RestorePrinterSettings() {
-    if (!backupMade_ || settings_.SettingsPath.empty()) {
+    if (!backupMade_ || settings_.SettingsPath.empty())
         return;
-    }
     backupMade_ = false;
     auto ini = win::zqIniFile::create();
-    if (ini->LoadFile(BackupPath()) == 0) {
+    if (ini->LoadFile(BackupPath()) == 0)
         ini->SaveFile(settings_.SettingsPath);
-    }
+}
+
+PrinterSettingsFile::~PrinterSettingsFile() {
+    ReleaseBatchMutex();
 }
 
 void PrinterSettingsFile::SetLock(bool value) {
+    if (value && !batchMutex_) {
+        batchMutex_ = win::CreateMutexA(nullptr, win::FALSE, kBatchMutexName);
+        // Another server's batch owns it (two batches at once, outside the contract): this
+        // one goes on without it.
+        if (batchMutex_ && win::WaitForSingleObject(batchMutex_, 0) == win::WAIT_TIMEOUT) {
+            win::CloseHandle(batchMutex_);
+            batchMutex_ = 0;
+        }
+    }
     registry_.WriteValue("Lock", value ? "TRUE" : "FALSE", "");
+    if (!value)
+        ReleaseBatchMutex();
+}
+
+void PrinterSettingsFile::ReleaseBatchMutex() {
+    if (batchMutex_) {
+        win::ReleaseMutex(batchMutex_);
+        win::CloseHandle(batchMutex_);
+        batchMutex_ = 0;
+    }
+}
+
+void PrinterSettingsFile::RestoreAbandonedBatch() {
+    if (settings_.SettingsPath.empty() || registry_.ReadValue("Lock", "") != "TRUE")
+        return;
+    const win::HANDLE mutex = win::CreateMutexA(nullptr, win::FALSE, kBatchMutexName);
+    if (!mutex)
+        return;
+    if (win::WaitForSingleObject(mutex, 0) == win::WAIT_TIMEOUT) {
+        win::CloseHandle(mutex); // a live batch of another server
+        return;
+    }
+    if (FileExists(BackupPath())) {
+        auto ini = win::zqIniFile::create();
+        if (ini->LoadFile(BackupPath()) == 0)
+            ini->SaveFile(settings_.SettingsPath);
+    }
+    registry_.WriteValue("Lock", "FALSE", "");
+    win::ReleaseMutex(mutex);
+    win::CloseHandle(mutex);
 }
 
 } // namespace zintor

@@ -5,15 +5,18 @@
 // before each job, the backup and restore around a batch, and the "Lock" marker. The values
 // themselves live in the object's PrinterSettings; this class only moves them.
 
-#include "InstalledPrinters.h"
-#include "PrinterSettings.h"
+#include "core/PrinterSettings.h"
+#include "machine/WinTypes.h"
+#include "routes/InstalledPrinters.h"
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace win {
+class zqIniFile;
 class zqRegistry;
-}
+} // namespace win
 
 namespace zintor {
 
@@ -22,6 +25,8 @@ using ProcessExit = std::function<void()>;
 
 inline constexpr const char* kSettingsSection = "Parameters";
 inline constexpr const char* kPrinterName = "ZINTOR";
+// Owned by the server whose batch holds "Lock", machine-wide.
+inline constexpr const char* kBatchMutexName = "ZintorLib.Batch";
 
 class PrinterSettingsFile {
 public:
@@ -42,8 +47,10 @@ public:
     // returns FullInstalled.
     bool ComputeFullInstalled();
 
+    // Texts that are not UTF-8 in the file are read as Windows-1252.
     void LoadPrinterSettings();
-    // True when the file was saved.
+    // True when the file was saved. A text read as Windows-1252 and not changed since is
+    // written back byte for byte.
     bool SavePrinterSettings();
 
     void BackupPrinterSettings();
@@ -52,15 +59,29 @@ public:
     std::string BackupPath() const;
     bool BackupMade() const { return backupMade_; }
 
-    // "TRUE" or "FALSE" in the current key.
+    // "TRUE" or "FALSE" in the current key. While "Lock" is "TRUE" this object also owns
+    // the machine's batch mutex, so that other servers know a live batch holds the lock.
     void SetLock(bool value);
 
+    // After a server that died in the middle of a batch ("Lock" still "TRUE", nobody owning
+    // the batch mutex): the settings file is put back from the backup that batch made, and
+    // "Lock" becomes "FALSE". The caller makes sure no batch of its own process runs.
+    void RestoreAbandonedBatch();
+
+    ~PrinterSettingsFile();
+
 private:
+    void ReleaseBatchMutex();
+    void WriteText(win::zqIniFile& ini, const char* key, const std::string& value) const;
+
     win::zqRegistry& registry_;
     PrinterSettings& settings_;
     PrinterListSource printers_;
     ProcessExit exit_;
     bool backupMade_ = false;
+    win::HANDLE batchMutex_ = 0;
+    // The text keys that were not UTF-8 in the file: key -> (text, bytes as read).
+    std::map<std::string, std::pair<std::string, std::string>> asRead_;
 };
 
 } // namespace zintor

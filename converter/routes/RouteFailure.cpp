@@ -1,4 +1,4 @@
-#include "RouteFailure.h"
+#include "routes/RouteFailure.h"
 
 #include <stdexcept>
 
@@ -6,13 +6,27 @@ namespace zintor {
 
 std::int32_t ErrorNumberOf(win::HRESULT code) {
     const auto bits = static_cast<std::uint32_t>(code);
-    if ((bits & 0xFFFF0000u) == 0x800A0000u) {
+    if ((bits & 0xFFFF0000u) == 0x800A0000u)
         return static_cast<std::int32_t>(bits & 0xFFFFu);
-    }
     return code;
 }
 
+namespace {
+
+// An application that did not answer and was ended, and a call the application itself gave
+// up (ERROR_TIMEOUT), as the end-of-job wait does.
+constexpr std::int32_t kCallTimedOut = static_cast<std::int32_t>(0x8001011Fu);
+constexpr std::int32_t kTimeout = static_cast<std::int32_t>(0x800705B4u);
+
+} // namespace
+
+bool PendingError::TimedOut() const {
+    return pending_ && (number_ == kCallTimedOut || number_ == kTimeout);
+}
+
 void PendingError::Record(std::int32_t number, std::string description) {
+    if (TimedOut())
+        return;
     pending_ = true;
     number_ = number;
     description_ = std::move(description);

@@ -16,12 +16,15 @@ namespace zintor {
 // (0x800Axxxx), otherwise the whole code as a signed value.
 std::int32_t ErrorNumberOf(win::HRESULT code);
 
-// The latest failed step of a route; none when the route starts.
+// The latest failed step of a route; none when the route starts. A step that did not answer
+// in time stays the route's failure: the steps after it fail only because of it.
 class PendingError {
 public:
     bool IsPending() const { return pending_; }
     std::int32_t Number() const { return number_; }
     const std::string& Description() const { return description_; }
+    // The failure is a step that did not answer in time.
+    bool TimedOut() const;
 
     void Record(std::int32_t number, std::string description);
     // The failure being handled now (inside a catch block).

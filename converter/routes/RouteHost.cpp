@@ -1,4 +1,4 @@
-#include "RouteHost.h"
+#include "routes/RouteHost.h"
 
 #include "registry/zqRegistry.h"
 #include "ui/MessageBox.h"
@@ -7,9 +7,8 @@ namespace zintor {
 
 void ReportError(RouteHost& host, const ErrorReport& report) {
     ErrorState& errors = host.Errors();
-    if (errors.Record(report)) {
+    if (errors.Record(report))
         win::MessageBox(errors.text(), host.Text().ErrorTitleBox, win::MB_OK | report.icon);
-    }
 }
 
 void WriteEndConvert(RouteHost& host, const std::string& value) {

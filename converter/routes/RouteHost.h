@@ -4,10 +4,10 @@
 // component (its current key is the server's key), the settings copy with its save, and the
 // three application slots the routes fill and the batch empties.
 
-#include "DllText.h"
-#include "ErrorState.h"
-#include "PrinterSettings.h"
 #include "automation/Dispatch.h"
+#include "core/DllText.h"
+#include "core/ErrorState.h"
+#include "core/PrinterSettings.h"
 
 #include <string>
 
@@ -31,6 +31,18 @@ public:
     virtual win::automation::DispatchPtr& WordApp() = 0;
     virtual win::automation::DispatchPtr& ExcelApp() = 0;
     virtual win::automation::DispatchPtr& PowerpointApp() = 0;
+
+    // Takes every job off the printer "ZINTOR" after a wait that passed its bound, so that
+    // none of them makes its PDF later under another document's name.
+    virtual void DeletePrinterJobs() = 0;
+
+    // Whether the route sent anything to the printer: a merged batch appends the next
+    // document only to a PDF that this batch started.
+    void NotePrinted() { printed_ = true; }
+    bool Printed() const { return printed_; }
+
+private:
+    bool printed_ = false;
 };
 
 // Stores the report as ErrGestion asks and shows the server's own box when it asks for one.

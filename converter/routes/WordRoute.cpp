@@ -1,7 +1,8 @@
-#include "EndOfJobWait.h"
-#include "OfficeRoutes.h"
-#include "RouteHost.h"
 #include "automation/CreateObject.h"
+#include "routes/EndOfJobWait.h"
+#include "routes/OfficeApplications.h"
+#include "routes/OfficeRoutes.h"
+#include "routes/RouteHost.h"
 #include "ui/MessageBox.h"
 
 namespace zintor {
@@ -40,7 +41,7 @@ bool ConvertWordFile(RouteHost& host, const std::string& src) {
     DispatchPtr& word = host.WordApp();
     const DllText& t = host.Text();
     if (!word) {
-        RunStep(pending, [&] { word = CreateObject("Word.Application"); });
+        RunStep(pending, [&] { word = CreateOfficeApplication(host, "Word.Application"); });
         if (pending.IsPending()) {
             // Shown whatever ErrGestion holds; it fills no field.
             win::MessageBox(errors::UnknownText(t, pending.Number(), pending.Description()),
@@ -69,19 +70,18 @@ bool ConvertWordFile(RouteHost& host, const std::string& src) {
               Named("Item", std::int16_t{0}), Named("Copies", std::int16_t{1}), Named("Pages", ""),
               Named("PageType", std::int16_t{0}), Named("collate", false),
               Named("Background", false), Named("printtofile", false)});
+        host.NotePrinted();
     });
     hide();
-    if (!pending.IsPending()) {
+    if (!pending.IsPending())
         RunStep(pending, [&] { WaitEndConvert(host, pending); });
-    }
     hide();
     // Closes every document of this Word instance without saving.
     RunStep(pending, [&] { Call(Documents(word), "Close", {std::int16_t{0}}); });
     hide();
 
-    if (!pending.IsPending()) {
+    if (!pending.IsPending())
         return true;
-    }
     ReportError(host, WordReport(t, src, pending));
     return false;
 }

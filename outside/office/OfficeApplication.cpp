@@ -1,5 +1,6 @@
 #include "office/OfficeApplication.h"
 
+#include "automation/DBusConnection.h"
 #include "automation/DBusObjects.h"
 #include "files/Files.h"
 #include "machine/Machine.h"

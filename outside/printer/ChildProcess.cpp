@@ -20,6 +20,9 @@ ChildResult runAndWait(const std::vector<std::string>& argv, const ChildOptions&
     win::host::SpawnRequest request;
     request.argv = argv;
     request.outputFile = options.output;
+    // In the port monitor's own process group: a job the spooler stops takes its converter
+    // and post-processing programs with it.
+    request.newProcessGroup = false;
     int input = -1;
     if (!options.input.empty()) {
         input = open(options.input.c_str(), O_RDONLY | O_CLOEXEC);

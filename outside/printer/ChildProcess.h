@@ -24,7 +24,7 @@ struct ChildResult {
     int exitCode = -1;     // exit status, or 128 + signal
 };
 
-// Runs the program and waits for it, at most `limit`.
+// Runs the program in our process group and waits for it, at most `limit`.
 ChildResult runAndWait(const std::vector<std::string>& argv, const ChildOptions& options,
                        std::chrono::milliseconds limit);
 

@@ -44,16 +44,45 @@ std::optional<std::filesystem::path> resolveProgram(const std::string& windowsNa
     return std::nullopt;
 }
 
+ResolvedCommand resolveCommandLine(const std::string& commandLine) {
+    ResolvedCommand command;
+    const std::size_t start = commandLine.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return command;
+    const std::string line = commandLine.substr(start);
+    if (line.front() != '"') {
+        // Each end of the name that Windows would try, the longest first.
+        auto blank = [](char c) { return c == ' ' || c == '\t'; };
+        std::vector<std::size_t> ends{line.size()};
+        for (std::size_t i = line.size() - 1; i > 0; --i)
+            if (blank(line[i]) && !blank(line[i - 1]))
+                ends.push_back(i);
+        for (std::size_t end : ends) {
+            if (auto program = resolveProgram(line.substr(0, end))) {
+                command.programName = line.substr(0, end);
+                command.program = program;
+                command.arguments = splitArguments(line.substr(end));
+                return command;
+            }
+        }
+    }
+    auto argv = splitCommandLine(line);
+    command.programName = argv.front();
+    command.program = resolveProgram(argv.front());
+    command.arguments.assign(argv.begin() + 1, argv.end());
+    return command;
+}
+
 void runProcessPdf(const std::string& commandLine, const ProductLog& log) {
-    auto argv = splitCommandLine(commandLine);
-    if (argv.empty())
+    ResolvedCommand command = resolveCommandLine(commandLine);
+    if (command.programName.empty())
         return;
-    auto program = resolveProgram(argv[0]);
-    if (!program) {
-        log.write("ProcessPDF: program not found: " + argv[0]);
+    if (!command.program) {
+        log.write("ProcessPDF: program not found: " + command.programName);
         return;
     }
-    argv[0] = program->string();
+    std::vector<std::string> argv{command.program->string()};
+    argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
     auto result = runAndWait(argv, {}, kProcessPdfLimit);
     if (!result.started)
         log.write("ProcessPDF: cannot start " + argv[0]);

@@ -16,7 +16,17 @@ class ProductLog;
 // without ".exe", or a bare name looked up in PATH.
 std::optional<std::filesystem::path> resolveProgram(const std::string& windowsName);
 
-// Runs the command line (Windows rules) and waits for it, within a bound.
+// A command line's program on the host and its arguments (Windows rules). A program name
+// without quotes may hold blanks, as Windows reads such a line: the longest part of the line
+// up to a blank that names an existing program is the program, the rest its arguments.
+struct ResolvedCommand {
+    std::string programName; // as the line spells it
+    std::optional<std::filesystem::path> program;
+    std::vector<std::string> arguments;
+};
+ResolvedCommand resolveCommandLine(const std::string& commandLine);
+
+// Runs the command line and waits for it, within a bound.
 void runProcessPdf(const std::string& commandLine, const ProductLog& log);
 
 // Starts program with its arguments and does not wait; records in the log when the

@@ -157,7 +157,7 @@ private:
         }
         std::optional<fs::path> previous;
         if (settings.combineDocuments)
-            previous = previousPdf();
+            previous = previousPdf(*destinationHost);
         std::string error;
         if (!placePdf(converted, *destinationHost, previous, &error)) {
             note("the PDF did not reach " + destination + ": " + error);
@@ -167,13 +167,20 @@ private:
         return true;
     }
 
-    std::optional<fs::path> previousPdf() const {
+    // The PDF to append to: the previous job's, when that job made this job's destination.
+    // Any other PDF belongs to other documents and is left alone.
+    std::optional<fs::path> previousPdf(const fs::path& destination) const {
         auto windowsPath = readPreviousPdf(layout_);
         if (!windowsPath)
             return std::nullopt;
         auto host = win::HostPath(*windowsPath);
+        if (!host || host->lexically_normal() != destination.lexically_normal()) {
+            note("the previous job made " + windowsPath.value_or("") +
+                 ", not this job's destination; a new PDF is started");
+            return std::nullopt;
+        }
         std::error_code ec;
-        if (!host || !fs::is_regular_file(*host, ec)) {
+        if (!fs::is_regular_file(*host, ec)) {
             note("the previous PDF " + *windowsPath + " is gone; a new PDF is started");
             return std::nullopt;
         }

@@ -2,6 +2,7 @@
 
 #include "files/Files.h"
 #include "inifile/IniDocument.h"
+#include "machine/SelfExecutable.h"
 #include "printer/ProductLayout.h"
 #include "printer/ProductPayload.h"
 #include "registry/Registry.h"
@@ -39,7 +40,7 @@ void copyProgram(const fs::path& from, const std::string& toWindowsPath) {
                             fs::perms::others_read | fs::perms::others_exec);
 }
 
-void writeSettings(const ProductLayout& layout) {
+void writeSettings(const ProductLayout& layout, bool quietSetup) {
     win::IniDocument ini = win::IniDocument::parse("");
     const std::string section = kSettingsSection;
     ini.setValue(section, "Autolaunch", "0");
@@ -48,6 +49,8 @@ void writeSettings(const ProductLayout& layout) {
     ini.setValue(section, "ProcessPDF", "");
     ini.setValue(section, "Conversion Parameters", kDefaultConversionParameters);
     ini.setValue(section, "Output Folder", layout.defaultOutputFolder());
+    if (quietSetup)
+        ini.setValue(section, "Quiet", "1");
     writeFile(layout.settingsFile(), ini.text());
 }
 
@@ -70,9 +73,12 @@ std::string editorReadme(const std::string& version) {
 } // namespace
 
 ProductPrograms programsBesideThisExecutable() {
-    std::error_code ec;
-    fs::path folder = fs::read_symlink("/proc/self/exe", ec).parent_path();
-    return {folder / "zq-portmon", folder / "endprocess", folder / "zq-gswin32c"};
+    const fs::path folder = win::host::selfExecutable().parent_path();
+    return {folder / "zq-portmon", folder / "endprocess", folder / "zq-gswin32c", {}};
+}
+
+fs::path setupBesideThisExecutable() {
+    return win::host::selfExecutable().parent_path() / "setup";
 }
 
 std::string installProduct(const InstallOptions& options) {
@@ -87,8 +93,10 @@ std::string installProduct(const InstallOptions& options) {
     writeFile(layout.responseFile(), kResponseFile);
     copyProgram(options.programs.converterLauncher, layout.converter());
     copyProgram(options.programs.endProcess, layout.endProcessProgram());
+    if (!options.programs.setup.empty())
+        copyProgram(options.programs.setup, layout.setupProgram());
     fs::create_directories(hostOf(layout.defaultOutputFolder()));
-    writeSettings(layout);
+    writeSettings(layout, options.quietSetup);
 
     using namespace win;
     if (registry::writeString(HKEY_LOCAL_MACHINE, kProductKey, kProductPathValue, root) !=

@@ -14,16 +14,21 @@ struct ProductPrograms {
     std::filesystem::path portMonitor;       // named by the monitor DLLs' "program=" line
     std::filesystem::path endProcess;        // copied into the product folder
     std::filesystem::path converterLauncher; // copied as res\convert\gswin32c.exe
+    std::filesystem::path setup;             // copied as setup.exe when given
 };
 
 // The programs in the folder of the running executable (all programs of the build land in
-// one folder).
+// one folder), the setup program left out.
 ProductPrograms programsBesideThisExecutable();
+// The setup program in that folder ("setup").
+std::filesystem::path setupBesideThisExecutable();
 
 struct InstallOptions {
     std::string installRoot = "C:\\"; // a Windows folder; a trailing backslash is added
     ProductPrograms programs = programsBesideThisExecutable();
     std::string editorVersion = "4.6"; // behind the marker of the editor's readme
+    // The setting "Quiet" of the settings file: "1" has the next setup run open no page.
+    bool quietSetup = false;
 };
 
 // Returns the product folder (install root + "zintor\"). Throws std::runtime_error when the

@@ -34,6 +34,7 @@ public:
     std::string readme() const { return productFolder() + "readme.html"; }
     std::string editorReadme() const { return resFolder() + "utilities\\readme.html"; }
     std::string endProcessProgram() const { return productFolder() + "endprocess.exe"; }
+    std::string setupProgram() const { return productFolder() + "setup.exe"; }
     // The product's own log and the record of the last PDF it finished.
     std::string logFile() const { return productFolder() + "zintor.log"; }
     std::string stateFile() const { return resFolder() + "portmon.state"; }

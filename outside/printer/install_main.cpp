@@ -1,9 +1,12 @@
-// Installs the printer product's folder: zintor-install [--root <Windows folder>]
+// Installs the printer product's folder with its setup program:
+// zintor-install [--root <Windows folder>] [--quiet]
+// --quiet has the setup program's next run open no readme page.
 
 #include "printer/ProductInstaller.h"
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -12,10 +15,19 @@ int main(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--root" && i + 1 < argc) {
             options.installRoot = argv[++i];
+        } else if (arg == "--quiet") {
+            options.quietSetup = true;
         } else {
-            std::fprintf(stderr, "usage: zintor-install [--root <Windows folder>]\n");
+            std::fprintf(stderr, "usage: zintor-install [--root <Windows folder>] [--quiet]\n");
             return 2;
         }
+    }
+    options.programs.setup = zq::printer::setupBesideThisExecutable();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(options.programs.setup, ec)) {
+        std::fprintf(stderr, "zintor-install: the setup program %s is missing; build it first\n",
+                     options.programs.setup.c_str());
+        return 1;
     }
     try {
         std::string folder = zq::printer::installProduct(options);

@@ -37,8 +37,29 @@ std::optional<LocalServerRecord> findLocalServer(std::string_view progIdOrClsid)
     return record;
 }
 
+namespace {
+
+// The automation marshaler: a dual interface travels as its type library describes it.
+constexpr const char* kAutomationProxyStub = "{00020424-0000-0000-C000-000000000046}";
+
+bool writeAll(
+    const std::vector<std::pair<std::string, std::pair<std::string, std::string>>>& values) {
+    for (const auto& [subKey, value] : values) {
+        if (registry::writeString(HKEY_CLASSES_ROOT, subKey, value.first, value.second) !=
+            static_cast<LONG>(ERROR_SUCCESS))
+            return false;
+    }
+    return true;
+}
+
+std::string typeLibraryKey(const TypeLibraryInfo& library) {
+    return "TypeLib\\" + library.libid;
+}
+
+} // namespace
+
 bool writeClassRecords(const ClassInfo& info, const std::filesystem::path& executable,
-                       const std::string& busName) {
+                       const std::string& busName, const TypeLibraryInfo* library) {
     const std::string key = clsidKey(info.clsid);
     const std::pair<std::string, std::pair<std::string, std::string>> values[] = {
         {info.progId, {"", info.description}},
@@ -48,17 +69,54 @@ bool writeClassRecords(const ClassInfo& info, const std::filesystem::path& execu
         {key + "\\LocalServer32", {"", executable.string()}},
         {key + "\\LocalServer32", {"BusName", busName}},
     };
-    for (const auto& [subKey, value] : values) {
-        if (registry::writeString(HKEY_CLASSES_ROOT, subKey, value.first, value.second) !=
-            static_cast<LONG>(ERROR_SUCCESS))
-            return false;
-    }
-    return true;
+    if (!writeAll({std::begin(values), std::end(values)}))
+        return false;
+    if (!library)
+        return true;
+    return writeAll(
+        {{key + "\\TypeLib", {"", library->libid}}, {key + "\\Version", {"", library->version}}});
 }
 
 void removeClassRecords(const ClassInfo& info) {
     SHDeleteKey(HKEY_CLASSES_ROOT, info.progId);
     SHDeleteKey(HKEY_CLASSES_ROOT, clsidKey(info.clsid));
+}
+
+bool writeTypeLibraryRecords(const TypeLibraryInfo& library,
+                             const std::filesystem::path& executable) {
+    const std::string version = typeLibraryKey(library) + "\\" + library.version;
+    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> values = {
+        {version, {"", library.name}},
+        {version + "\\0\\win32", {"", executable.string()}},
+        {version + "\\FLAGS", {"", "0"}},
+    };
+    for (const auto& [iid, type] : library.interfaces) {
+        const std::string key = "Interface\\" + iid;
+        values.push_back({key, {"", type->name()}});
+        values.push_back({key, {"DBusInterface", type->dbusInterface()}});
+        values.push_back({key + "\\ProxyStubClsid32", {"", kAutomationProxyStub}});
+        values.push_back({key + "\\TypeLib", {"", library.libid}});
+        values.push_back({key + "\\TypeLib", {"Version", library.version}});
+    }
+    for (const EnumInfo* enumeration : library.enumerations)
+        values.push_back({version + "\\Enum\\" + enumeration->name, {"", enumeration->guid}});
+    if (!writeAll(values))
+        return false;
+    for (const EnumInfo* enumeration : library.enumerations) {
+        const std::string key = version + "\\Enum\\" + enumeration->name;
+        for (const auto& [name, value] : enumeration->members) {
+            if (registry::writeDword(HKEY_CLASSES_ROOT, key, name, static_cast<DWORD>(value)) !=
+                static_cast<LONG>(ERROR_SUCCESS))
+                return false;
+        }
+    }
+    return true;
+}
+
+void removeTypeLibraryRecords(const TypeLibraryInfo& library) {
+    for (const auto& [iid, type] : library.interfaces)
+        SHDeleteKey(HKEY_CLASSES_ROOT, "Interface\\" + iid);
+    SHDeleteKey(HKEY_CLASSES_ROOT, typeLibraryKey(library));
 }
 
 } // namespace win::automation::detail

@@ -3,7 +3,7 @@
 // The registry records of local servers' classes under HKEY_CLASSES_ROOT (layout in
 // CreateObject.h).
 
-#include "automation/CreateObject.h"
+#include "automation/ClassInfo.h"
 
 #include <filesystem>
 #include <optional>
@@ -21,8 +21,13 @@ struct LocalServerRecord {
 std::optional<LocalServerRecord> findLocalServer(std::string_view progIdOrClsid);
 std::string clsidOfProgId(std::string_view progId);
 
+// With a type library, the class names it (CLSID\{clsid}\TypeLib and Version).
 bool writeClassRecords(const ClassInfo& info, const std::filesystem::path& executable,
-                       const std::string& busName);
+                       const std::string& busName, const TypeLibraryInfo* library);
 void removeClassRecords(const ClassInfo& info);
+
+bool writeTypeLibraryRecords(const TypeLibraryInfo& library,
+                             const std::filesystem::path& executable);
+void removeTypeLibraryRecords(const TypeLibraryInfo& library);
 
 } // namespace win::automation::detail

@@ -1,29 +1,18 @@
 #include "automation/CreateObject.h"
 
 #include "automation/ClassRecords.h"
-#include "automation/DBusErrors.h"
+#include "automation/DBusConnection.h"
 #include "automation/DBusObjects.h"
 #include "automation/DBusProxy.h"
 #include "automation/InProcessClasses.h"
-#include "machine/AsciiCase.h"
 #include "machine/Machine.h"
 
 #include <QDBusMetaType>
 #include <cstdlib>
-#include <vector>
+#include <optional>
 
 namespace win::automation {
 namespace {
-
-std::vector<ClassInfo>& inProcessClasses() {
-    static std::vector<ClassInfo> classes;
-    return classes;
-}
-
-bool sameClass(const ClassInfo& info, std::string_view name) {
-    return win::equalsIgnoringCase(info.progId, name) ||
-           (!info.clsid.empty() && win::equalsIgnoringCase(info.clsid, name));
-}
 
 // The activated server must live on the creating client's machine.
 void passMachineToActivation() {
@@ -43,7 +32,10 @@ void passMachineToActivation() {
     dbus::bus().call(call, QDBus::Block);
 }
 
-DispatchPtr createRemote(const detail::LocalServerRecord& record, std::string_view name) {
+DispatchPtr createRemote(const detail::LocalServerRecord& record, std::string_view name,
+                         std::optional<std::chrono::milliseconds> bound) {
+    // The server may call back into objects of ours (event sinks, arguments).
+    dbus::serveObjects();
     passMachineToActivation();
     QDBusMessage call =
         QDBusMessage::createMethodCall(QString::fromStdString(record.busName), dbus::kFactoryPath,
@@ -54,17 +46,22 @@ DispatchPtr createRemote(const detail::LocalServerRecord& record, std::string_vi
     constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
         try {
-            QDBusMessage reply = dbus::callAndWait(call);
+            QDBusMessage reply = bound ? dbus::callAndWait(call, *bound) : dbus::callAndWait(call);
             if (reply.signature() != QLatin1String("o"))
                 throw ComError(CO_E_SERVER_EXEC_FAILURE,
                                "CreateInstance answered (" + reply.signature().toStdString() + ")");
             QString path = reply.arguments().value(0).value<QDBusObjectPath>().path();
+            if (bound)
+                dbus::setCallBound(reply.service(), *bound);
             return std::make_shared<dbus::RemoteObject>(reply.service(), path);
         } catch (const ComError& error) {
             const bool stopping =
                 error.code() == dbus::CO_E_SERVER_STOPPING || error.code() == RPC_E_CALL_FAILED_HR;
             if (stopping && attempt < kAttempts)
                 continue;
+            if (error.code() == RPC_E_TIMEOUT)
+                throw ComError(error.code(), "The server of " + std::string(name) +
+                                                 " did not answer in time; its process was ended");
             const bool serverFailed = stopping || error.code() == RPC_E_SERVER_UNAVAILABLE_HR ||
                                       error.code() == CO_E_SERVER_EXEC_FAILURE;
             if (!serverFailed)
@@ -79,27 +76,12 @@ DispatchPtr createRemote(const detail::LocalServerRecord& record, std::string_vi
 
 } // namespace
 
-namespace detail {
-std::optional<ClassInfo> findInProcessClass(std::string_view progIdOrClsid) {
-    for (const auto& info : inProcessClasses()) {
-        if (sameClass(info, progIdOrClsid))
-            return info;
-    }
-    return std::nullopt;
-}
-} // namespace detail
-
 void RegisterClassFactory(ClassInfo info) {
-    auto& classes = inProcessClasses();
-    std::erase_if(classes, [&](const ClassInfo& c) {
-        return sameClass(c, info.progId) || (!info.clsid.empty() && sameClass(c, info.clsid));
-    });
-    classes.push_back(std::move(info));
+    detail::addInProcessClass(std::move(info));
 }
 
 void UnregisterClassFactory(std::string_view progIdOrClsid) {
-    std::erase_if(inProcessClasses(),
-                  [&](const ClassInfo& c) { return sameClass(c, progIdOrClsid); });
+    detail::removeInProcessClass(progIdOrClsid);
 }
 
 ScopedClassFactory::ScopedClassFactory(ClassInfo info) : progId_(info.progId) {
@@ -110,7 +92,9 @@ ScopedClassFactory::~ScopedClassFactory() {
     UnregisterClassFactory(progId_);
 }
 
-DispatchPtr CreateObject(std::string_view progIdOrClsid) {
+namespace {
+
+DispatchPtr create(std::string_view progIdOrClsid, std::optional<std::chrono::milliseconds> bound) {
     if (auto info = detail::findInProcessClass(progIdOrClsid)) {
         DispatchPtr object = info->create();
         if (!object)
@@ -121,7 +105,22 @@ DispatchPtr CreateObject(std::string_view progIdOrClsid) {
     if (!record)
         throw ComError(REGDB_E_CLASSNOTREG,
                        "Cannot create object: class not registered: " + std::string(progIdOrClsid));
-    return createRemote(*record, progIdOrClsid);
+    return createRemote(*record, progIdOrClsid, bound);
+}
+
+} // namespace
+
+DispatchPtr CreateObject(std::string_view progIdOrClsid) {
+    return create(progIdOrClsid, std::nullopt);
+}
+
+DispatchPtr CreateObject(std::string_view progIdOrClsid, std::chrono::milliseconds callBound) {
+    return create(progIdOrClsid, callBound);
+}
+
+bool ServerRunning(const DispatchPtr& object) {
+    auto* remote = dynamic_cast<dbus::RemoteObject*>(object.get());
+    return !remote || dbus::peerConnected(remote->service());
 }
 
 std::string CLSIDFromProgID(std::string_view progId) {

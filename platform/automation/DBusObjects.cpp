@@ -1,19 +1,17 @@
 #include "automation/DBusObjects.h"
 
+#include "automation/ConnectionPoint.h"
+#include "automation/DBusConnection.h"
 #include "automation/DBusErrors.h"
+#include "automation/DBusExports.h"
 #include "automation/DBusProxy.h"
+#include "automation/DBusValues.h"
 #include "automation/InProcessClasses.h"
 #include "automation/InterfaceXml.h"
-#include "msgloop/MessageLoop.h"
 
 #include <QDBusError>
-#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
-#include <QTimer>
-#include <map>
-#include <set>
 #include <utility>
-#include <vector>
 
 namespace win::automation::dbus {
 namespace {
@@ -54,6 +52,12 @@ QString interfaceOf(const QDBusMessage& message, const TypeInfo* type) {
     return {};
 }
 
+Variant peekProperty(IDispatch& object, DISPID id) {
+    if (auto* local = dynamic_cast<DispatchObject*>(&object))
+        return local->Peek(id);
+    return object.Invoke(id, InvokeKind::PropertyGet, {});
+}
+
 InvokeKind invokeKindOf(int flags) {
     int known = flags & 7;
     if (known == 0)
@@ -61,44 +65,12 @@ InvokeKind invokeKindOf(int flags) {
     return static_cast<InvokeKind>(known);
 }
 
-class ObjectTable : public QDBusVirtualObject {
+// The one receiver of the calls to /Factory and under /objects.
+class ObjectServer : public QDBusVirtualObject {
 public:
-    static ObjectTable& instance() {
-        static ObjectTable* table = new ObjectTable(); // lives as long as the connection
-        return *table;
-    }
-
-    QString exportFor(const DispatchPtr& object, const QString& peer) {
-        auto known = paths_.find(object.get());
-        QString path;
-        if (known != paths_.end()) {
-            path = known->second;
-        } else {
-            path = QStringLiteral("%1/%2").arg(kObjectsPath).arg(next_++);
-            entries_[path].object = object;
-            paths_[object.get()] = path;
-        }
-        ++entries_[path].refs[peer];
-        watch(peer);
-        return path;
-    }
-
-    DispatchPtr find(const QString& path) const {
-        auto it = entries_.find(path);
-        return it == entries_.end() ? nullptr : it->second.object;
-    }
-
-    void release(const QString& path, const QString& peer) {
-        auto it = entries_.find(path);
-        if (it == entries_.end())
-            return;
-        auto ref = it->second.refs.find(peer);
-        if (ref == it->second.refs.end())
-            return;
-        if (--ref->second == 0)
-            it->second.refs.erase(ref);
-        if (it->second.refs.empty())
-            withdraw(it);
+    static ObjectServer& instance() {
+        static ObjectServer* server = new ObjectServer(); // lives as long as the connection
+        return *server;
     }
 
     void serveFactory() {
@@ -106,22 +78,26 @@ public:
             factoryServed_ = bus().registerVirtualObject(kFactoryPath, this);
     }
 
-    std::size_t size() const { return entries_.size(); }
-
     void refuseCreation() { stopping_ = true; }
 
+    // What the bus library asks for itself; our own Introspect answers per peer (below).
     QString introspect(const QString& path) const override {
         if (path == QLatin1String(kFactoryPath))
             return introspectFactory();
+        return {};
+    }
+
+    QString introspectFor(const QString& path, const QString& peer) const {
+        if (path == QLatin1String(kFactoryPath))
+            return introspectFactory();
         if (path == QLatin1String(kObjectsPath)) {
-            // The exported objects, so that a generic browser finds them.
+            // The peer's own objects, so that a generic browser finds them.
             QString nodes;
-            const QString prefix = QLatin1String(kObjectsPath) + '/';
-            for (const auto& [child, entry] : entries_)
-                nodes += QStringLiteral("<node name=\"%1\"/>").arg(child.mid(prefix.size()));
+            for (const QString& name : exportedNamesFor(peer))
+                nodes += QStringLiteral("<node name=\"%1\"/>").arg(name);
             return nodes;
         }
-        DispatchPtr object = find(path);
+        DispatchPtr object = exportedObjectFor(path, peer);
         if (!object)
             return {};
         auto* events = dynamic_cast<ConnectionPoint*>(object->connectionPoint());
@@ -145,87 +121,22 @@ public:
     }
 
 private:
-    struct Entry {
-        DispatchPtr object;
-        std::map<QString, int> refs;                  // peer -> references
-        std::vector<std::pair<QString, DWORD>> sinks; // peer, cookie of the sinks it connected
-    };
-
-    ObjectTable() {
-        watcher_.setConnection(bus());
-        watcher_.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
-        QObject::connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered,
-                         [this](const QString& peer) { peerGone(peer); });
-        bus().registerVirtualObject(kObjectsPath, this, QDBusConnection::SubPath);
-    }
-
-    void watch(const QString& peer) {
-        if (!watched_.insert(peer).second)
-            return;
-        watcher_.addWatchedService(peer);
-        // The peer may have gone before the watch was in place.
-        QDBusMessage ask =
-            QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                           "org.freedesktop.DBus", "NameHasOwner");
-        ask << peer;
-        QDBusMessage answer = bus().call(ask, QDBus::Block);
-        if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().value(0).toBool())
-            QTimer::singleShot(0, [this, peer] { peerGone(peer); });
-    }
-
-    void withdraw(std::map<QString, Entry>::iterator it) {
-        // Destroying the object may call back into the table: take it out first.
-        Entry gone = std::move(it->second);
-        paths_.erase(gone.object.get());
-        entries_.erase(it);
-    }
-
-    void peerGone(const QString& peer) {
-        std::vector<QString> paths;
-        for (auto& [path, entry] : entries_) {
-            if (entry.refs.count(peer) || !entry.sinks.empty())
-                paths.push_back(path);
-        }
-        for (const QString& path : paths) {
-            auto it = entries_.find(path);
-            if (it == entries_.end())
-                continue;
-            DispatchPtr object = it->second.object;
-            std::vector<DWORD> cookies;
-            auto& sinks = it->second.sinks;
-            for (auto s = sinks.begin(); s != sinks.end();) {
-                if (s->first == peer) {
-                    cookies.push_back(s->second);
-                    s = sinks.erase(s);
-                } else {
-                    ++s;
-                }
-            }
-            it->second.refs.erase(peer);
-            if (it->second.refs.empty())
-                withdraw(it);
-            for (DWORD cookie : cookies) {
-                try {
-                    if (auto* cp = object->connectionPoint())
-                        cp->Unadvise(cookie);
-                } catch (const ComError&) {
-                }
-            }
-        }
-    }
+    ObjectServer() { bus().registerVirtualObject(kObjectsPath, this, QDBusConnection::SubPath); }
 
     QDBusMessage handle(const QDBusMessage& message) {
         const QString path = message.path();
         const bool isFactory = path == QLatin1String(kFactoryPath) && factoryServed_;
         const bool isFolder = path == QLatin1String(kObjectsPath);
-        DispatchPtr object = isFactory || isFolder ? nullptr : find(path);
+        DispatchPtr object =
+            isFactory || isFolder ? nullptr : exportedObjectFor(path, message.service());
         if (!isFactory && !isFolder && !object)
             return message.createErrorReply(QDBusError::UnknownObject, "No object at " + path);
         const QString interface = interfaceOf(message, object ? object->typeInfo() : nullptr);
         if (interface == QLatin1String(kIntrospectableInterface)) {
             if (message.member() != QLatin1String("Introspect"))
                 return message.createErrorReply(QDBusError::UnknownMethod, message.member());
-            return message.createReply(introspectionDocument(introspect(path)));
+            return message.createReply(
+                introspectionDocument(introspectFor(path, message.service())));
         }
         if (interface == QLatin1String(kPeerInterface))
             return handlePeer(message);
@@ -278,7 +189,7 @@ private:
         const QList<QVariant> args = message.arguments();
         if (member == QLatin1String("Release")) {
             requireSignature(message, "");
-            release(message.path(), message.service());
+            releaseExport(message.path(), message.service());
             return message.createReply();
         }
         if (member == QLatin1String("GetIDsOfNames")) {
@@ -298,7 +209,7 @@ private:
         DispParams params;
         const qsizetype firstNamed = values.size() - names.size();
         for (qsizetype i = 0; i < values.size(); ++i) {
-            Variant value = fromWire(values[i]);
+            Variant value = fromWire(values[i], makeProxy);
             if (i < firstNamed)
                 params.positional.push_back(std::move(value));
             else
@@ -316,21 +227,19 @@ private:
             throw ComError(E_NOINTERFACE, "The object raises no events");
         const QString member = message.member();
         const QString peer = message.service();
-        auto& entry = entries_[message.path()];
         if (member == QLatin1String("Advise")) {
             requireSignature(message, "o");
             QString sinkPath = message.arguments().value(0).value<QDBusObjectPath>().path();
             auto sink = std::make_shared<RemoteObject>(peer, sinkPath, &cp->eventType());
             DWORD cookie = cp->Advise(sink);
-            entries_[message.path()].sinks.emplace_back(peer, cookie);
-            watch(peer);
+            noteSink(message.path(), peer, cookie);
             return message.createReply(QVariant::fromValue<uint>(cookie));
         }
         if (member == QLatin1String("Unadvise")) {
             requireSignature(message, "u");
             DWORD cookie = message.arguments().value(0).toUInt();
             cp->Unadvise(cookie);
-            std::erase(entry.sinks, std::pair<QString, DWORD>(peer, cookie));
+            forgetSink(message.path(), peer, cookie);
             return message.createReply();
         }
         return message.createErrorReply(QDBusError::UnknownMethod, member);
@@ -348,7 +257,8 @@ private:
             QVariantMap all;
             for (const auto& m : type->members()) {
                 if (m.kind == MemberKind::PropertyGet && m.params.empty()) {
-                    Variant value = object->Invoke(m.dispId, InvokeKind::PropertyGet, {});
+                    // Looking at every property at once is no read of any of them.
+                    Variant value = peekProperty(*object, m.dispId);
                     all.insert(QString::fromStdString(m.name), toTyped(value, m.result, peer));
                 }
             }
@@ -367,6 +277,9 @@ private:
         }
         if (member == QLatin1String("Set")) {
             const MemberInfo* m = type->find(name, MemberKind::PropertyPut);
+            if (!m && type->find(name, MemberKind::PropertyGet))
+                return message.createErrorReply(QDBusError::PropertyReadOnly,
+                                                "property is read-only");
             if (!m || m->params.size() != 1)
                 return message.createErrorReply(QDBusError::UnknownProperty,
                                                 args.value(1).toString());
@@ -378,7 +291,7 @@ private:
                                        ? args[2].value<QDBusVariant>().variant()
                                        : args[2];
             DispParams params;
-            params.positional.push_back(fromTyped(value, m->params[0].type, peer));
+            params.positional.push_back(fromTyped(value, m->params[0].type, peer, makeProxy));
             object->Invoke(m->dispId, InvokeKind::PropertyPut, params);
             return message.createReply();
         }
@@ -398,85 +311,34 @@ private:
             throw ComError(DISP_E_BADPARAMCOUNT, "Wrong number of arguments: " + m->name);
         DispParams params;
         for (qsizetype i = 0; i < args.size(); ++i)
-            params.positional.push_back(fromTyped(args[i], m->params[i].type, message.service()));
+            params.positional.push_back(
+                fromTyped(args[i], m->params[i].type, message.service(), makeProxy));
         Variant result = object->Invoke(m->dispId, InvokeKind::Method, params);
         if (m->result == VarType::Empty)
             return message.createReply();
         return message.createReply(toTyped(result, m->result, message.service()));
     }
 
-    std::map<QString, Entry> entries_;
-    std::map<const IDispatch*, QString> paths_;
-    std::set<QString> watched_;
-    QDBusServiceWatcher watcher_;
-    quint64 next_ = 1;
     bool factoryServed_ = false;
     bool stopping_ = false;
 };
 
 } // namespace
 
-QDBusConnection bus() {
-    EnsureMessageLoop();
-    registerWireTypes();
-    QDBusConnection connection = QDBusConnection::sessionBus();
-    if (!connection.isConnected())
-        throw ComError(CO_E_SERVER_EXEC_FAILURE,
-                       "No D-Bus session bus: " + connection.lastError().message().toStdString());
-    static bool serving = false;
-    if (!serving) {
-        serving = true;
-        ObjectTable::instance();
-    }
-    return connection;
-}
-
-QString ownName() {
-    return bus().baseService();
-}
-
 QString callingPeer() {
     return gCallingPeer;
 }
 
-WireObject exportObject(const DispatchPtr& object, const QString& peer) {
-    if (!object)
-        return {ownName(), QDBusObjectPath("/")};
-    if (auto* remote = dynamic_cast<RemoteObject*>(object.get()))
-        return {remote->service(), QDBusObjectPath(remote->path())};
-    QString path = ObjectTable::instance().exportFor(object, peer);
-    return {ownName(), QDBusObjectPath(path)};
-}
-
-void releaseExport(const QString& path, const QString& peer) {
-    ObjectTable::instance().release(path, peer);
-}
-
-DispatchPtr importObject(const WireObject& object) {
-    const QString path = object.path.path();
-    if (path.isEmpty() || path == QLatin1String("/"))
-        return nullptr;
-    if (object.service == ownName()) {
-        DispatchPtr local = ObjectTable::instance().find(path);
-        if (!local)
-            throw ComError(RPC_E_DISCONNECTED,
-                           "The object invoked has disconnected from its clients");
-        return local;
-    }
-    return std::make_shared<RemoteObject>(object.service, path);
+void serveObjects() {
+    ObjectServer::instance();
 }
 
 void serveFactory() {
-    bus();
-    ObjectTable::instance().serveFactory();
+    ObjectServer::instance().serveFactory();
 }
 
 void refuseCreation() {
-    ObjectTable::instance().refuseCreation();
-}
-
-std::size_t exportedObjects() {
-    return ObjectTable::instance().size();
+    ObjectServer::instance().refuseCreation();
 }
 
 } // namespace win::automation::dbus

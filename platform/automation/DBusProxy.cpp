@@ -1,12 +1,18 @@
 #include "automation/DBusProxy.h"
 
+#include "automation/DBusConnection.h"
 #include "automation/DBusErrors.h"
-#include "automation/DBusObjects.h"
 #include "machine/AsciiCase.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <algorithm>
 #include <climits>
+#include <csignal>
+#include <optional>
+#include <set>
+#include <thread>
+#include <unistd.h>
 
 namespace win::automation::dbus {
 namespace {
@@ -25,7 +31,7 @@ public:
         try {
             return callAndWait(call).arguments().value(0).toUInt();
         } catch (const ComError&) {
-            releaseExport(exported.path.path(), owner_.service());
+            withdrawObject(exported, owner_.service());
             throw;
         }
     }
@@ -41,19 +47,101 @@ private:
     RemoteObject& owner_;
 };
 
-} // namespace
+struct CallBounds {
+    std::map<QString, std::chrono::milliseconds> byPeer;
+    std::set<QString> ended;
+};
 
-QDBusMessage callAndWait(const QDBusMessage& call) {
+CallBounds& callBounds() {
+    static CallBounds bounds;
+    return bounds;
+}
+
+QDBusMessage waitForReply(const QDBusMessage& call,
+                          std::optional<std::chrono::milliseconds> bound) {
     // BlockWithGui waits in the event loop, so calls and timers that reach this thread are
     // served meanwhile. INT_MAX is the bus's "no time limit": a batch call, or an event whose
     // handler shows a message box, takes as long as it takes; a peer that dies ends the wait
     // at once.
-    QDBusMessage reply = bus().call(call, QDBus::BlockWithGui, INT_MAX);
-    if (reply.type() == QDBusMessage::ErrorMessage)
+    const int timeout =
+        bound ? static_cast<int>(std::clamp<long long>(bound->count(), 1, INT_MAX - 1)) : INT_MAX;
+    const auto started = std::chrono::steady_clock::now();
+    QDBusMessage reply = bus().call(call, QDBus::BlockWithGui, timeout);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        // The bus answers NoReply too when the peer leaves without answering: only a wait
+        // that lasted the whole bound is a peer that did not answer. The wait's timer is a
+        // coarse one, which may end it up to 5% early.
+        const auto waited = std::chrono::steady_clock::now() - started;
+        const bool noReply =
+            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply");
+        const bool timedOut =
+            bound && noReply && waited + *bound / 20 + std::chrono::milliseconds(100) >= *bound;
+        if (timedOut) {
+            endPeer(call.service());
+            throw ComError(RPC_E_TIMEOUT, "The server did not answer within " +
+                                              std::to_string((bound->count() + 999) / 1000) +
+                                              " seconds; its process was ended");
+        }
         throw comErrorOf(reply);
+    }
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw ComError(RPC_E_CALL_FAILED_HR, "The remote procedure call failed");
     return reply;
+}
+
+} // namespace
+
+QDBusMessage callAndWait(const QDBusMessage& call) {
+    const auto& byPeer = callBounds().byPeer;
+    const auto found = byPeer.find(call.service());
+    return waitForReply(call, found == byPeer.end()
+                                  ? std::nullopt
+                                  : std::optional<std::chrono::milliseconds>(found->second));
+}
+
+QDBusMessage callAndWait(const QDBusMessage& call, std::chrono::milliseconds bound) {
+    return waitForReply(call, bound);
+}
+
+void setCallBound(const QString& peer, std::chrono::milliseconds bound) {
+    callBounds().byPeer[peer] = bound;
+}
+
+void endPeer(const QString& name) {
+    QString unique = name;
+    if (!name.startsWith(QLatin1Char(':'))) {
+        const QDBusMessage owner = askBus("GetNameOwner", name);
+        if (owner.type() != QDBusMessage::ReplyMessage)
+            return;
+        unique = owner.arguments().value(0).toString();
+    }
+    callBounds().ended.insert(unique);
+    const QDBusMessage process = askBus("GetConnectionUnixProcessID", unique);
+    if (process.type() != QDBusMessage::ReplyMessage)
+        return;
+    const auto pid = static_cast<pid_t>(process.arguments().value(0).toUInt());
+    if (pid <= 1 || pid == getpid())
+        return;
+    ::kill(pid, SIGKILL);
+    // Until the bus has seen the connection go, its well-known names would still reach it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        const QDBusMessage owned = askBus("NameHasOwner", unique);
+        if (owned.type() != QDBusMessage::ReplyMessage || !owned.arguments().value(0).toBool())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool peerConnected(const QString& peer) {
+    if (callBounds().ended.count(peer))
+        return false;
+    const QDBusMessage owned = askBus("NameHasOwner", peer);
+    return owned.type() != QDBusMessage::ReplyMessage || owned.arguments().value(0).toBool();
+}
+
+DispatchPtr makeProxy(const QString& service, const QString& path) {
+    return std::make_shared<RemoteObject>(service, path);
 }
 
 RemoteObject::RemoteObject(QString service, QString path, const TypeInfo* type)
@@ -106,7 +194,7 @@ Variant RemoteObject::Invoke(DISPID id, InvokeKind kind, const DispParams& param
         throw ComError(DISP_E_TYPEMISMATCH, "Type mismatch: the reply to Invoke is (" +
                                                 reply.signature().toStdString() + ")");
     const QVariant result = reply.arguments().value(0);
-    return fromWire(qdbus_cast<WireValue>(result.value<QDBusArgument>()));
+    return fromWire(qdbus_cast<WireValue>(result.value<QDBusArgument>()), makeProxy);
 }
 
 Variant RemoteObject::invokeTyped(DISPID id, InvokeKind kind, const DispParams& params) {
@@ -130,7 +218,7 @@ Variant RemoteObject::invokeTyped(DISPID id, InvokeKind kind, const DispParams& 
     QDBusMessage reply = callAndWait(call);
     if (member->result == VarType::Empty || reply.arguments().isEmpty())
         return Variant();
-    return fromTyped(reply.arguments().value(0), member->result, service_);
+    return fromTyped(reply.arguments().value(0), member->result, service_, makeProxy);
 }
 
 IConnectionPoint* RemoteObject::connectionPoint() {

@@ -5,19 +5,35 @@
 // (the apartment rule; callers must expect re-entrancy).
 
 #include "automation/ConnectionPoint.h"
+#include "automation/DBusValues.h"
 
 #include <QDBusMessage>
 #include <QString>
+#include <chrono>
 #include <map>
 #include <memory>
 
 namespace win::automation::dbus {
 
-// Sends the call and waits, without a time limit, for its reply; an error reply throws the
-// matching ComError.
+// Sends the call and waits for its reply, without a time limit unless its destination has a
+// bound (setCallBound); an error reply throws the matching ComError. A call that outlasts its
+// bound ends the destination's process (endPeer) and throws RPC_E_TIMEOUT.
 QDBusMessage callAndWait(const QDBusMessage& call);
+// The same with a bound of its own (a creation, sent to a well-known name).
+QDBusMessage callAndWait(const QDBusMessage& call, std::chrono::milliseconds bound);
 
-class RemoteObject : public IDispatch {
+// Every later call to the objects of that peer (its unique name) waits at most `bound`.
+void setCallBound(const QString& peer, std::chrono::milliseconds bound);
+// Ends the process behind a name with SIGKILL (a stopped one too) and waits, a few seconds
+// at most, until the bus has let go of its connection.
+void endPeer(const QString& name);
+// False once the peer's connection has left the bus (it ended, or endPeer ended it).
+bool peerConnected(const QString& peer);
+
+// The proxy of an object of another process, for the values that bring one (a ProxyMaker).
+DispatchPtr makeProxy(const QString& service, const QString& path);
+
+class RemoteObject : public IDispatch, public RemoteReference {
 public:
     // With `type` (a sink whose event interface is known here) calls go to the typed D-Bus
     // methods, which any D-Bus client can implement; without it, to the generic Invoke.
@@ -29,8 +45,8 @@ public:
     const TypeInfo* typeInfo() const override { return type_; }
     IConnectionPoint* connectionPoint() override;
 
-    const QString& service() const { return service_; }
-    const QString& path() const { return path_; }
+    const QString& service() const override { return service_; }
+    const QString& path() const override { return path_; }
 
 private:
     Variant invokeTyped(DISPID id, InvokeKind kind, const DispParams& params);

@@ -1,46 +1,39 @@
 #include "automation/DBusValues.h"
 
 #include "automation/Collection.h"
-#include "automation/DBusObjects.h"
+#include "automation/DBusConnection.h"
+#include "automation/DBusExports.h"
 
 #include <QDBusMetaType>
 #include <QStringList>
 
 namespace win::automation::dbus {
 
-QDBusArgument& operator<<(QDBusArgument& out, const WireObject& object) {
-    out.beginStructure();
-    out << object.service << object.path;
-    out.endStructure();
-    return out;
-}
-const QDBusArgument& operator>>(const QDBusArgument& in, WireObject& object) {
-    in.beginStructure();
-    in >> object.service >> object.path;
-    in.endStructure();
-    return in;
-}
-QDBusArgument& operator<<(QDBusArgument& out, const WireValue& value) {
-    out.beginStructure();
-    out << value.tag << value.value;
-    out.endStructure();
-    return out;
-}
-const QDBusArgument& operator>>(const QDBusArgument& in, WireValue& value) {
-    in.beginStructure();
-    in >> value.tag >> value.value;
-    in.endStructure();
-    return in;
+WireObject exportObject(const DispatchPtr& object, const QString& peer) {
+    if (!object)
+        return {ownName(), QDBusObjectPath("/")};
+    if (auto* remote = dynamic_cast<const RemoteReference*>(object.get()))
+        return {remote->service(), QDBusObjectPath(remote->path())};
+    return {ownName(), QDBusObjectPath(exportFor(object, peer))};
 }
 
-void registerWireTypes() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    qDBusRegisterMetaType<WireObject>();
-    qDBusRegisterMetaType<WireValue>();
-    qDBusRegisterMetaType<WireValues>();
+void withdrawObject(const WireObject& object, const QString& peer) {
+    if (object.service == ownName())
+        releaseExport(object.path.path(), peer);
+}
+
+DispatchPtr importObject(const WireObject& object, ProxyMaker proxyFor) {
+    const QString path = object.path.path();
+    if (path.isEmpty() || path == QLatin1String("/"))
+        return nullptr;
+    if (object.service == ownName()) {
+        DispatchPtr local = exportedObject(path);
+        if (!local)
+            throw ComError(RPC_E_DISCONNECTED,
+                           "The object invoked has disconnected from its clients");
+        return local;
+    }
+    return proxyFor(object.service, path);
 }
 
 namespace {
@@ -76,7 +69,7 @@ bool isArgumentOf(const QVariant& value, const char* signature) {
 }
 
 // A plain D-Bus value (as a D-Bus client sends it in a variant) as a Variant.
-Variant fromPlain(const QVariant& value, const QString& sender) {
+Variant fromPlain(const QVariant& value, const QString& sender, ProxyMaker proxyFor) {
     switch (value.metaType().id()) {
     case QMetaType::Bool:
         return Variant(value.toBool());
@@ -106,17 +99,39 @@ Variant fromPlain(const QVariant& value, const QString& sender) {
     }
     if (value.canConvert<QDBusObjectPath>() &&
         value.metaType() == QMetaType::fromType<QDBusObjectPath>())
-        return Variant(importObject({sender, value.value<QDBusObjectPath>()}));
+        return Variant(importObject({sender, value.value<QDBusObjectPath>()}, proxyFor));
     if (value.metaType() == QMetaType::fromType<QDBusVariant>())
-        return fromPlain(value.value<QDBusVariant>().variant(), sender);
+        return fromPlain(value.value<QDBusVariant>().variant(), sender, proxyFor);
     if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
         const auto arg = value.value<QDBusArgument>();
         if (arg.currentSignature() == "as")
             return Variant(collectionOf(qdbus_cast<QStringList>(arg)));
         if (arg.currentSignature() == "(yv)")
-            return fromWire(qdbus_cast<WireValue>(arg));
+            return fromWire(qdbus_cast<WireValue>(arg), proxyFor);
     }
     badValue(value);
+}
+
+// A value as the declared type's own D-Bus type carries it.
+QVariant typedPayload(const Variant& v, const QString& peer) {
+    switch (v.type()) {
+    case VarType::Bool:
+        return QVariant::fromValue<short>(v.rawBool());
+    case VarType::Integer:
+        return QVariant::fromValue<short>(v.toInteger());
+    case VarType::Long:
+        return QVariant::fromValue<int>(v.toLong());
+    case VarType::Double:
+        return QVariant::fromValue<double>(v.toDouble());
+    case VarType::String:
+        return QString::fromStdString(v.toString());
+    case VarType::Collection:
+        return stringsOf(v.toCollection());
+    case VarType::Object:
+        return QVariant::fromValue(exportObject(v.toObject(), peer).path);
+    default:
+        return QString(); // Empty and Missing have no D-Bus value of their own
+    }
 }
 
 } // namespace
@@ -127,24 +142,15 @@ WireValue toWire(const Variant& value, const QString& peer) {
     QVariant payload;
     switch (value.type()) {
     case VarType::Bool:
-        payload = QVariant::fromValue<short>(value.rawBool());
-        break;
     case VarType::Integer:
-        payload = QVariant::fromValue<short>(value.toInteger());
-        break;
     case VarType::Long:
-        payload = QVariant::fromValue<int>(value.toLong());
-        break;
     case VarType::Double:
-        payload = QVariant::fromValue<double>(value.toDouble());
-        break;
     case VarType::String:
-        payload = QString::fromStdString(value.toString());
-        break;
     case VarType::Collection:
-        payload = stringsOf(value.toCollection());
+        payload = typedPayload(value, peer);
         break;
     case VarType::Object:
+        // With the object's process, which may be a third one.
         payload = QVariant::fromValue(exportObject(value.toObject(), peer));
         break;
     default:
@@ -155,7 +161,7 @@ WireValue toWire(const Variant& value, const QString& peer) {
     return wire;
 }
 
-Variant fromWire(const WireValue& wire) {
+Variant fromWire(const WireValue& wire, ProxyMaker proxyFor) {
     const QVariant payload = wire.value.variant();
     switch (static_cast<VarType>(wire.tag)) {
     case VarType::Empty:
@@ -190,7 +196,8 @@ Variant fromWire(const WireValue& wire) {
         break;
     case VarType::Object:
         if (isArgumentOf(payload, "(so)"))
-            return Variant(importObject(qdbus_cast<WireObject>(payload.value<QDBusArgument>())));
+            return Variant(
+                importObject(qdbus_cast<WireObject>(payload.value<QDBusArgument>()), proxyFor));
         break;
     default:
         break;
@@ -198,61 +205,19 @@ Variant fromWire(const WireValue& wire) {
     badValue(payload);
 }
 
-namespace {
-QVariant typedPayload(const Variant& v, const QString& peer) {
-    switch (v.type()) {
-    case VarType::Bool:
-        return QVariant::fromValue<short>(v.rawBool());
-    case VarType::Integer:
-        return QVariant::fromValue<short>(v.toInteger());
-    case VarType::Long:
-        return QVariant::fromValue<int>(v.toLong());
-    case VarType::Double:
-        return QVariant::fromValue<double>(v.toDouble());
-    case VarType::String:
-        return QString::fromStdString(v.toString());
-    case VarType::Collection:
-        return stringsOf(v.toCollection());
-    case VarType::Object:
-        return QVariant::fromValue(exportObject(v.toObject(), peer).path);
-    default:
-        return QString(); // Empty and Missing have no D-Bus value of their own
-    }
-}
-} // namespace
-
 QVariant toTyped(const Variant& value, VarType declared, const QString& peer) {
     if (declared == VarType::Variant || declared == VarType::Empty)
         return QVariant::fromValue(QDBusVariant(typedPayload(value, peer)));
     return typedPayload(value.coerced(declared), peer);
 }
 
-Variant fromTyped(const QVariant& value, VarType declared, const QString& sender) {
+Variant fromTyped(const QVariant& value, VarType declared, const QString& sender,
+                  ProxyMaker proxyFor) {
     // A Boolean travels as its 16-bit number, which is kept as it is (1 stays 1).
     if (declared == VarType::Bool && value.metaType().id() == QMetaType::Short)
         return Variant::boolean(value.value<short>());
-    Variant v = fromPlain(value, sender);
+    Variant v = fromPlain(value, sender, proxyFor);
     return declared == VarType::Variant ? v : v.coerced(declared);
-}
-
-QString signatureOf(VarType declared) {
-    switch (declared) {
-    case VarType::Bool:
-    case VarType::Integer:
-        return "n";
-    case VarType::Long:
-        return "i";
-    case VarType::Double:
-        return "d";
-    case VarType::String:
-        return "s";
-    case VarType::Collection:
-        return "as";
-    case VarType::Object:
-        return "o";
-    default:
-        return "v";
-    }
 }
 
 } // namespace win::automation::dbus

@@ -8,51 +8,39 @@
 //   Variant v).
 // Objects are exported to the peer the message goes to, and come back as proxies.
 
-#include "automation/TypeInfo.h"
+#include "automation/DBusWire.h"
+#include "automation/Dispatch.h"
 
-#include <QDBusArgument>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
-#include <QList>
 #include <QString>
 #include <QVariant>
 
 namespace win::automation::dbus {
 
-inline constexpr const char* kDispatchInterface = "org.zq.Automation.Dispatch";
-inline constexpr const char* kConnectionPointInterface = "org.zq.Automation.ConnectionPoint";
-inline constexpr const char* kFactoryInterface = "org.zq.Automation.ClassFactory";
-inline constexpr const char* kFactoryPath = "/Factory";
-inline constexpr const char* kObjectsPath = "/objects";
-inline constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
-
-struct WireObject {
-    QString service;
-    QDBusObjectPath path;
+// An object of another process as this one holds it (its proxy): it goes back as the
+// address it came from.
+class RemoteReference {
+public:
+    virtual ~RemoteReference() = default;
+    virtual const QString& service() const = 0;
+    virtual const QString& path() const = 0;
 };
 
-struct WireValue {
-    uchar tag = 0; // the VarType
-    QDBusVariant value;
-};
-using WireValues = QList<WireValue>;
+// Makes the proxy of an object of another process (DBusProxy's makeProxy).
+using ProxyMaker = DispatchPtr (*)(const QString& service, const QString& path);
 
-QDBusArgument& operator<<(QDBusArgument& out, const WireObject& object);
-const QDBusArgument& operator>>(const QDBusArgument& in, WireObject& object);
-QDBusArgument& operator<<(QDBusArgument& out, const WireValue& value);
-const QDBusArgument& operator>>(const QDBusArgument& in, WireValue& value);
-
-void registerWireTypes();
+// The object as it goes to `peer`: a local object is exported (one reference more for the
+// peer), a proxy goes back as the address it came from.
+WireObject exportObject(const DispatchPtr& object, const QString& peer);
+// Gives back what exportObject took for a peer that will never receive the object.
+void withdrawObject(const WireObject& object, const QString& peer);
+// The object an address names: a local one, or the proxy `proxyFor` makes.
+DispatchPtr importObject(const WireObject& object, ProxyMaker proxyFor);
 
 WireValue toWire(const Variant& value, const QString& peer);
-Variant fromWire(const WireValue& wire);
+Variant fromWire(const WireValue& wire, ProxyMaker proxyFor);
 
 QVariant toTyped(const Variant& value, VarType declared, const QString& peer);
-Variant fromTyped(const QVariant& value, VarType declared, const QString& sender);
-// The D-Bus signature of a declared type.
-QString signatureOf(VarType declared);
+Variant fromTyped(const QVariant& value, VarType declared, const QString& sender,
+                  ProxyMaker proxyFor);
 
 } // namespace win::automation::dbus
-
-Q_DECLARE_METATYPE(win::automation::dbus::WireObject)
-Q_DECLARE_METATYPE(win::automation::dbus::WireValue)

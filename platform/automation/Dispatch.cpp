@@ -101,7 +101,7 @@ void Put(const DispatchPtr& object, std::string_view property, Variant value,
 }
 
 DispatchObject::DispatchObject(const TypeInfo& type, const TypeInfo* events)
-    : type_(type), handlers_(type.members().size()) {
+    : type_(type), handlers_(type.members().size()), peekers_(type.members().size()) {
     if (events)
         events_ = std::make_unique<ConnectionPoint>(*events);
     ++liveCount;
@@ -122,6 +122,8 @@ DISPID DispatchObject::GetIDOfName(std::string_view name) {
 
 Variant DispatchObject::Invoke(DISPID id, InvokeKind kind, const DispParams& params) {
     const MemberInfo* member = type_.find(id, kind);
+    if (!member && kind == InvokeKind::PropertyPut && type_.find(id, InvokeKind::PropertyGet))
+        throw ComError(DISP_E_MEMBERNOTFOUND, "property is read-only");
     if (!member)
         throw ComError(DISP_E_MEMBERNOTFOUND, "Member not found: " + std::to_string(id));
     std::vector<Variant> args = bindArguments(*member, params);
@@ -130,6 +132,17 @@ Variant DispatchObject::Invoke(DISPID id, InvokeKind kind, const DispParams& par
     if (member->result == VarType::Empty)
         return Variant();
     return result.coerced(member->result);
+}
+
+Variant DispatchObject::Peek(DISPID id) {
+    const MemberInfo* member = type_.find(id, InvokeKind::PropertyGet);
+    if (!member || !member->params.empty())
+        return Invoke(id, InvokeKind::PropertyGet, {});
+    std::vector<Variant> none;
+    const auto& peeker = peekers_[static_cast<std::size_t>(member - type_.members().data())];
+    if (!peeker)
+        return Invoke(id, InvokeKind::PropertyGet, {});
+    return peeker(none).coerced(member->result);
 }
 
 IConnectionPoint* DispatchObject::connectionPoint() {
@@ -146,16 +159,25 @@ Variant DispatchObject::unhandled(const MemberInfo& member, std::vector<Variant>
     throw ComError(E_NOTIMPL, "Not implemented: " + member.name);
 }
 
-void DispatchObject::on(MemberKind kind, std::string_view name,
-                        std::pair<detail::Handler, std::size_t> handler) {
+std::size_t DispatchObject::indexOf(MemberKind kind, std::string_view name,
+                                    std::size_t arity) const {
     const MemberInfo* member = type_.find(name, kind);
     if (!member)
         throw std::logic_error(type_.name() + " has no member " + std::string(name));
-    if (member->params.size() != handler.second)
+    if (member->params.size() != arity)
         throw std::logic_error(type_.name() + "." + member->name + ": the handler takes " +
-                               std::to_string(handler.second) + " arguments, the member " +
+                               std::to_string(arity) + " arguments, the member " +
                                std::to_string(member->params.size()));
-    handlers_[static_cast<std::size_t>(member - type_.members().data())] = std::move(handler.first);
+    return static_cast<std::size_t>(member - type_.members().data());
+}
+
+void DispatchObject::on(MemberKind kind, std::string_view name,
+                        std::pair<detail::Handler, std::size_t> handler) {
+    handlers_[indexOf(kind, name, handler.second)] = std::move(handler.first);
+}
+
+void DispatchObject::peek(std::string_view name, std::pair<detail::Handler, std::size_t> handler) {
+    peekers_[indexOf(MemberKind::PropertyGet, name, handler.second)] = std::move(handler.first);
 }
 
 } // namespace win::automation

@@ -4,13 +4,15 @@
 // call it by member name with positional and named arguments, and the base class that lets a
 // C++ class expose its members against its type description.
 //
+// clang-format off
 // Calling (in-process objects and objects of another process alike):
 //
 //   DispatchPtr word = CreateObject("Word.Application");
 //   Put(word, "Visible", false);
 //   DispatchPtr docs = Get(word, "Documents").toObject();
-//   Call(docs, "Open", {Named("fileName", src), Named("ReadOnly", true), Named("Format",
-//   short{0})}); Call(docs, "Close", {std::int16_t{0}});              // positional
+//   Call(docs, "Open", {Named("fileName", src), Named("ReadOnly", true),
+//                       Named("Format", short{0})});                  // named
+//   Call(docs, "Close", {std::int16_t{0}});                           // positional
 //
 // A failed call throws win::ComError: DISP_E_UNKNOWNNAME, DISP_E_BADPARAMCOUNT,
 // DISP_E_PARAMNOTOPTIONAL, DISP_E_TYPEMISMATCH, the object's own 0x800Axxxx codes, and
@@ -25,7 +27,8 @@
 //           onGet("Name", [this] { return name_; });
 //           onPut("Name", [this](std::string value) { name_ = std::move(value); });
 //           onMethod("AddFile", [this](std::string src, std::string dst) { AddFile(src, dst); });
-//           onMethod("AddList", [this](CollectionPtr src, Variant dst) { ... dst.isMissing() ...
+//           onMethod("AddList", [this](CollectionPtr src, Variant dst) {
+//               ... dst.isMissing() ...
 //           });
 //       }
 //       void AddFile(const std::string& src, const std::string& dst);  // the typed member
@@ -35,6 +38,7 @@
 //
 // Handler parameters may be Variant, bool, std::int16_t, std::int32_t, double, std::string,
 // CollectionPtr, DispatchPtr or an enumeration; the result any of those or void.
+// clang-format on
 
 #include "automation/Collection.h"
 #include "automation/TypeInfo.h"
@@ -60,6 +64,8 @@ class ConnectionPoint;
 inline constexpr HRESULT CTL_E_OBJECT_NOT_SET = static_cast<HRESULT>(0x800A005Bu);
 // A call on an object whose server has released it (the object has disconnected).
 inline constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108u);
+// A call that got no answer within its bound (see CreateObject.h).
+inline constexpr HRESULT RPC_E_TIMEOUT = static_cast<HRESULT>(0x8001011Fu);
 
 struct DispParams {
     std::vector<Variant> positional;
@@ -174,6 +180,10 @@ public:
     const TypeInfo* typeInfo() const override { return &type_; }
     IConnectionPoint* connectionPoint() override;
 
+    // A property read that changes nothing, for a look at all properties at once (the
+    // bus's GetAll): the member's onPeek handler where it has one, else its read.
+    Variant Peek(DISPID id);
+
     // Objects of this kind alive in the process; a local server ends when it falls to 0.
     static long liveObjects();
 
@@ -192,6 +202,10 @@ protected:
     template <class F> void onPut(std::string_view name, F&& f) {
         on(MemberKind::PropertyPut, name, detail::wrap(std::forward<F>(f)));
     }
+    // For a read with an effect of its own: what Peek gives instead.
+    template <class F> void onPeek(std::string_view name, F&& f) {
+        peek(name, detail::wrap(std::forward<F>(f)));
+    }
 
     // The events of this object (std::logic_error when the class has none).
     ConnectionPoint& events();
@@ -202,9 +216,12 @@ protected:
 private:
     void on(MemberKind kind, std::string_view name,
             std::pair<detail::Handler, std::size_t> handler);
+    void peek(std::string_view name, std::pair<detail::Handler, std::size_t> handler);
+    std::size_t indexOf(MemberKind kind, std::string_view name, std::size_t arity) const;
 
     const TypeInfo& type_;
     std::vector<detail::Handler> handlers_; // one per member, in the order of type_.members()
+    std::vector<detail::Handler> peekers_;  // likewise; empty where reading has no effect
     std::unique_ptr<ConnectionPoint> events_;
 };
 

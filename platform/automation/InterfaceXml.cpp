@@ -1,6 +1,8 @@
 #include "automation/InterfaceXml.h"
 
-#include "automation/DBusValues.h"
+#include "automation/DBusWire.h"
+
+#include <QStringList>
 
 namespace win::automation::dbus {
 namespace {
@@ -33,8 +35,18 @@ QString argument(const ParamInfo& p, const char* direction) {
     return xml + "</arg>";
 }
 
+// "NoError=0 DllLocked=1 ...": the names and values of an enumeration.
+QString enumerationValues(const EnumInfo& enumeration) {
+    QStringList members;
+    for (const auto& [name, value] : enumeration.members)
+        members << QStringLiteral("%1=%2").arg(escaped(name)).arg(value);
+    return members.join(QLatin1Char(' '));
+}
+
 QString typedInterface(const TypeInfo& type) {
     QString xml = QStringLiteral("<interface name=\"%1\">").arg(escaped(type.dbusInterface()));
+    for (const EnumInfo* enumeration : type.enumerations())
+        xml += annotation("Enum." + escaped(enumeration->name), enumerationValues(*enumeration));
     for (const auto& m : type.members()) {
         if (m.kind == MemberKind::Method) {
             xml += QStringLiteral("<method name=\"%1\">").arg(escaped(m.name));
@@ -60,6 +72,8 @@ QString typedInterface(const TypeInfo& type) {
         xml += QStringLiteral("<property name=\"%1\" type=\"%2\" access=\"%3\">")
                    .arg(escaped(m.name), signatureOf(declared), access);
         xml += annotation("DispId", QString::number(m.dispId)) + typeAnnotation(declared);
+        if (m.enumeration)
+            xml += annotation("Enum", escaped(m.enumeration->name));
         xml += "</property>";
     }
     return xml + "</interface>";

@@ -9,8 +9,10 @@
 namespace win::automation::dbus {
 
 // <interface> elements: the typed interface (methods and properties with their dispatch
-// identifiers, optional arguments and defaults as annotations), the generic dispatch
-// interface and, when `events` is given, the connection point.
+// identifiers, optional arguments and defaults as annotations; each enumeration of its values
+// as an annotation "org.zq.Automation.Enum.<name>" = "Name=0 Other=1 ...", and the property
+// that takes one names it in "org.zq.Automation.Enum"), the generic dispatch interface and,
+// when `events` is given, the connection point.
 QString introspectObject(const TypeInfo* type, const TypeInfo* events);
 QString introspectFactory();
 // The whole answer to org.freedesktop.DBus.Introspectable.Introspect: the standard

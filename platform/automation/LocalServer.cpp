@@ -1,21 +1,28 @@
 #include "automation/LocalServer.h"
 
 #include "automation/ClassRecords.h"
+#include "automation/DBusConnection.h"
 #include "automation/DBusObjects.h"
 #include "automation/ObjectCount.h"
 #include "machine/AsciiCase.h"
+#include "machine/SelfExecutable.h"
 #include "msgloop/MessageLoop.h"
 
 #include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace win::automation {
 namespace {
@@ -87,6 +94,24 @@ void endForLostBus() {
     }).detach();
 }
 
+// SIGTERM reaches the event loop through this pipe.
+int terminationPipe[2] = {-1, -1};
+
+void onTermination(int) {
+    const char byte = 't';
+    [[maybe_unused]] auto written = write(terminationPipe[1], &byte, 1);
+}
+
+bool watchTermination() {
+    if (pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action {};
+    action.sa_handler = onTermination;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
 } // namespace
 
 std::string busNameOf(const LocalServerInfo& server) {
@@ -94,8 +119,14 @@ std::string busNameOf(const LocalServerInfo& server) {
 }
 
 bool RegisterLocalServer(const LocalServerInfo& server, const fs::path& executable) {
+    const TypeLibraryInfo* library = server.typeLibrary ? &*server.typeLibrary : nullptr;
+    if (library && !detail::writeTypeLibraryRecords(*library, executable)) {
+        std::cerr << server.name << ": cannot record the type library " << library->name
+                  << " in the registry\n";
+        return false;
+    }
     for (const auto& info : server.classes) {
-        if (!detail::writeClassRecords(info, executable, busNameOf(server))) {
+        if (!detail::writeClassRecords(info, executable, busNameOf(server), library)) {
             std::cerr << server.name << ": cannot record the class " << info.progId
                       << " in the registry\n";
             return false;
@@ -111,6 +142,8 @@ bool RegisterLocalServer(const LocalServerInfo& server, const fs::path& executab
 bool UnregisterLocalServer(const LocalServerInfo& server) {
     for (const auto& info : server.classes)
         detail::removeClassRecords(info);
+    if (server.typeLibrary)
+        detail::removeTypeLibraryRecords(*server.typeLibrary);
     std::error_code error;
     fs::remove(serviceFile(server), error);
     return !error;
@@ -119,9 +152,8 @@ bool UnregisterLocalServer(const LocalServerInfo& server) {
 int RunLocalServer(int argc, char** argv, const LocalServerInfo& server) {
     for (int i = 1; i < argc; ++i) {
         if (isSwitch(argv[i], "regserver")) {
-            std::error_code error;
-            fs::path self = fs::read_symlink("/proc/self/exe", error);
-            return !error && RegisterLocalServer(server, self) ? 0 : 1;
+            const fs::path self = host::selfExecutable();
+            return !self.empty() && RegisterLocalServer(server, self) ? 0 : 1;
         }
         if (isSwitch(argv[i], "unregserver"))
             return UnregisterLocalServer(server) ? 0 : 1;
@@ -162,6 +194,27 @@ int RunLocalServer(int argc, char** argv, const LocalServerInfo& server) {
             endForLostBus();
     });
     busCheck.start(500);
+    // SIGTERM: the program winds down, then the server ends as after its last object.
+    std::optional<QSocketNotifier> termination;
+    QTimer doneCheck;
+    QObject::connect(&doneCheck, &QTimer::timeout, [&] {
+        if (!server.busy || !server.busy())
+            loop.quit();
+    });
+    if (server.stop && watchTermination()) {
+        termination.emplace(terminationPipe[0], QSocketNotifier::Read);
+        QObject::connect(&*termination, &QSocketNotifier::activated, [&] {
+            char bytes[16];
+            while (read(terminationPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            if (doneCheck.isActive())
+                return;
+            dbus::refuseCreation();
+            if (server.stop)
+                server.stop();
+            doneCheck.start(50);
+        });
+    }
     loop.exec();
     detail::setObjectsGoneCallback(nullptr);
     if (!connection.isConnected())

@@ -2,6 +2,7 @@
 
 #include "machine/AsciiCase.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace win::automation {
@@ -71,6 +72,20 @@ TypeInfo::Builder& TypeInfo::Builder::propertyPut(std::string name, DISPID id, V
 TypeInfo::Builder& TypeInfo::Builder::method(std::string name, DISPID id, VarType result,
                                              std::vector<ParamInfo> params) {
     type_.members_.push_back({std::move(name), id, MemberKind::Method, std::move(params), result});
+    return *this;
+}
+
+TypeInfo::Builder& TypeInfo::Builder::ofEnumeration(const EnumInfo& enumeration) {
+    if (type_.members_.empty() || type_.members_.back().kind == MemberKind::Method)
+        throw std::logic_error("type " + type_.name_ + ": an enumeration belongs to a property");
+    const std::string property = type_.members_.back().name;
+    for (auto& member : type_.members_) {
+        if (member.kind != MemberKind::Method && member.name == property)
+            member.enumeration = &enumeration;
+    }
+    if (std::find(type_.enumerations_.begin(), type_.enumerations_.end(), &enumeration) ==
+        type_.enumerations_.end())
+        type_.enumerations_.push_back(&enumeration);
     return *this;
 }
 

@@ -80,6 +80,13 @@ inline ParamInfo optionalArg(std::string name, VarType type) {
 
 enum class MemberKind { Method, PropertyGet, PropertyPut };
 
+// An enumeration of a type library; its values cross as 32-bit signed numbers (Long).
+struct EnumInfo {
+    std::string name; // "ZintorConverterError"
+    std::string guid; // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"
+    std::vector<std::pair<std::string, LONG>> members;
+};
+
 struct MemberInfo {
     std::string name;
     DISPID dispId = DISPID_UNKNOWN;
@@ -87,6 +94,8 @@ struct MemberInfo {
     // For a property write, the new value is the last parameter (named "value").
     std::vector<ParamInfo> params;
     VarType result = VarType::Empty; // Empty: the member returns nothing
+    // The enumeration a property's value belongs to (its type is Long); null for none.
+    const EnumInfo* enumeration = nullptr;
 };
 
 class TypeInfo {
@@ -110,10 +119,14 @@ public:
     const MemberInfo* find(DISPID id, InvokeKind kinds) const;
     const MemberInfo* find(std::string_view name, MemberKind kind) const;
 
+    // The enumerations its members' values belong to, each once.
+    const std::vector<const EnumInfo*>& enumerations() const { return enumerations_; }
+
 private:
     std::string library_;
     std::string name_;
     std::vector<MemberInfo> members_;
+    std::vector<const EnumInfo*> enumerations_;
 };
 
 class TypeInfo::Builder {
@@ -131,6 +144,9 @@ public:
     Builder& event(std::string name, DISPID id, std::vector<ParamInfo> params = {}) {
         return method(std::move(name), id, VarType::Empty, std::move(params));
     }
+    // The value of the property added last (both its slots) belongs to `enumeration`, which
+    // must outlive the type.
+    Builder& ofEnumeration(const EnumInfo& enumeration);
     TypeInfo build();
 
 private:

@@ -2,6 +2,7 @@
 #include "files/HostPaths.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace win {
 namespace fs = std::filesystem;
@@ -46,8 +47,16 @@ bool matchesPattern(std::string_view pattern, std::string_view name, bool ignore
     return p == pattern.size();
 }
 
-bool wanted(DWORD entryBits, DWORD asked) {
-    return entryBits != INVALID_FILE_ATTRIBUTES && (entryBits & kOnlyWhenAsked & ~asked) == 0;
+// A Windows folder holds files and folders only: a FIFO, a device or a socket (also behind a
+// link) is no entry of it.
+bool isFileOrFolder(const fs::path& host) {
+    struct stat st {};
+    return stat(host.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
+bool wanted(const fs::path& host, DWORD entryBits, DWORD asked) {
+    return entryBits != INVALID_FILE_ATTRIBUTES && (entryBits & kOnlyWhenAsked & ~asked) == 0 &&
+           isFileOrFolder(host);
 }
 
 // An entry the host cannot show (gone meanwhile, a broken link) is passed over; attributes
@@ -71,7 +80,7 @@ std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool
 
     if (!last.empty() && !hasWildcard(last)) {
         auto resolved = files::resolve(pattern);
-        if (resolved && wanted(files::hostAttributes(resolved->host), attributes))
+        if (resolved && wanted(resolved->host, files::hostAttributes(resolved->host), attributes))
             found.push_back(resolved->host.filename().string());
         return found;
     }
@@ -89,12 +98,13 @@ std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool
             continue;
         if (!matchesPattern(last, name, resolved->caseInsensitive))
             continue;
-        DWORD bits = files::hostAttributes(resolved->host / entry->d_name);
+        const fs::path host = resolved->host / entry->d_name;
+        DWORD bits = files::hostAttributes(host);
         if (storeFailed(bits)) {
             found.clear();
             break;
         }
-        if (!wanted(bits, attributes))
+        if (!wanted(host, bits, attributes))
             continue;
         found.emplace_back(name);
         if (firstOnly)

@@ -48,7 +48,8 @@ BOOL SetFileAttributes(std::string_view path, DWORD attributes);
 // The directory search with the given attributes, as the file system's Dir does it: the
 // name of the first entry matching the pattern (wildcards * and ? in the last part), or ""
 // when none. Normal, read-only and archived files are always found; hidden, system and
-// folder entries only when their attribute is asked for.
+// folder entries only when their attribute is asked for. Only regular files and folders
+// count (links followed): FIFOs, devices and sockets are never found.
 std::string Dir(std::string_view pattern, DWORD attributes = 0);
 // Every name Dir would find, in the order the file system lists them.
 std::vector<std::string> DirEntries(std::string_view pattern, DWORD attributes = 0);

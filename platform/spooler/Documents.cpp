@@ -6,6 +6,8 @@
 #include "spooler/SpoolerState.h"
 #include "system/ServiceProcess.h"
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace win {
@@ -100,6 +102,71 @@ BOOL AbortPrinter(HANDLE hPrinter) {
     state->data.clear();
     updateHandle(hPrinter, *state);
     return TRUE;
+}
+
+namespace {
+
+// The printer of a call on its jobs, once the handle and the service are checked; nothing
+// with the last error set otherwise.
+std::optional<PrinterHandle> jobsPrinter(HANDLE hPrinter) {
+    auto state = handleState(hPrinter);
+    if (!state) {
+        fail(ERROR_INVALID_HANDLE);
+        return std::nullopt;
+    }
+    if (!reachable(nullptr))
+        return std::nullopt;
+    return state;
+}
+
+// Its jobs, queued or printing, in the order they print.
+std::vector<QueuedJob> jobsOf(const std::string& printer) {
+    std::vector<QueuedJob> jobs = queuedJobs(spoolFolder());
+    std::erase_if(jobs,
+                  [&](const QueuedJob& job) { return !equalsIgnoringCase(job.printer, printer); });
+    return jobs;
+}
+
+} // namespace
+
+BOOL EnumJobs(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level,
+              std::vector<JOB_INFO_1>* jobs) {
+    const DWORD previous = GetLastError();
+    auto state = jobsPrinter(hPrinter);
+    if (!state)
+        return FALSE;
+    if (Level != 1)
+        return fail(ERROR_INVALID_LEVEL);
+    if (!jobs)
+        return fail(ERROR_INVALID_PARAMETER);
+    jobs->clear();
+    const std::vector<QueuedJob> queue = jobsOf(state->printer);
+    for (std::size_t i = FirstJob; i < queue.size() && jobs->size() < NoJobs; ++i) {
+        JOB_INFO_1 info;
+        info.JobId = queue[i].id;
+        info.pPrinterName = state->printer;
+        info.pDocument = queue[i].document;
+        info.Position = static_cast<DWORD>(i + 1);
+        jobs->push_back(std::move(info));
+    }
+    return succeed(previous);
+}
+
+BOOL SetJob(HANDLE hPrinter, DWORD JobId, DWORD Level, const void*, DWORD Command) {
+    const DWORD previous = GetLastError();
+    auto state = jobsPrinter(hPrinter);
+    if (!state)
+        return FALSE;
+    if (Level != 0 || (Command != JOB_CONTROL_DELETE && Command != JOB_CONTROL_CANCEL))
+        return fail(ERROR_INVALID_PARAMETER);
+    const auto queue = jobsOf(state->printer);
+    if (std::none_of(queue.begin(), queue.end(),
+                     [&](const QueuedJob& job) { return job.id == JobId; }))
+        return fail(ERROR_INVALID_PARAMETER);
+    // The spooler's process alone starts jobs: it takes the job out before it could start it,
+    // or stops it where it runs.
+    tellSpooler("delete\n" + std::to_string(JobId));
+    return succeed(previous);
 }
 
 namespace spooler {

@@ -10,7 +10,8 @@
 //   ...\Environments\<environment>\Drivers\Version-<n>\<driver>         on the NT family
 //   ...\Environments\Windows 4.0\Drivers\<driver>                      on the 9x family
 // Only the local machine is served: a server name other than null or "" is unreachable
-// (RPC_S_SERVER_UNAVAILABLE), as is every call while the "Spooler" service is stopped.
+// (RPC_S_SERVER_UNAVAILABLE), as is every call while the "Spooler" service is not running
+// (stopped, or still starting or stopping).
 // Changes need administrative rights on the NT family (ERROR_ACCESS_DENIED without).
 // Failures return FALSE (or 0) and leave the error in win::GetLastError().
 //
@@ -41,6 +42,9 @@ inline constexpr DWORD PRINTER_ENUM_LOCAL = 0x00000002;
 inline constexpr DWORD PRINTER_ENUM_CONNECTIONS = 0x00000004;
 
 inline constexpr DWORD PRINTER_ATTRIBUTE_LOCAL = 0x00000040;
+
+inline constexpr DWORD JOB_CONTROL_CANCEL = 3;
+inline constexpr DWORD JOB_CONTROL_DELETE = 5;
 
 inline constexpr DWORD PRINTER_ACCESS_ADMINISTER = 0x00000004;
 inline constexpr DWORD PRINTER_ACCESS_USE = 0x00000008;
@@ -126,6 +130,22 @@ struct PRINTER_DEFAULTS {
     DWORD DesiredAccess = 0;
 };
 
+// The fields of a job that this spooler knows; the others stay empty or 0.
+struct JOB_INFO_1 {
+    DWORD JobId = 0;
+    std::string pPrinterName;
+    std::string pMachineName;
+    std::string pUserName;
+    std::string pDocument;
+    std::string pDatatype;
+    std::string pStatus;
+    DWORD Status = 0;
+    DWORD Priority = 0;
+    DWORD Position = 0; // from 1, in the order the jobs print
+    DWORD TotalPages = 0;
+    DWORD PagesPrinted = 0;
+};
+
 struct DOC_INFO_1 {
     std::string pDocName;
     std::string pOutputFile;
@@ -186,5 +206,15 @@ BOOL WritePrinter(HANDLE hPrinter, const void* pBuf, DWORD cbBuf, DWORD* pcWritt
 BOOL EndPagePrinter(HANDLE hPrinter);
 BOOL EndDocPrinter(HANDLE hPrinter);
 BOOL AbortPrinter(HANDLE hPrinter);
+
+// Level 1 only. The jobs of the open printer, queued or printing, in the order they print,
+// from position FirstJob (0: the first), at most NoJobs of them.
+BOOL EnumJobs(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level,
+              std::vector<JOB_INFO_1>* jobs);
+// Level 0 with JOB_CONTROL_DELETE or JOB_CONTROL_CANCEL only (else ERROR_INVALID_PARAMETER):
+// the job leaves the printer's queue and never reaches its port; a job that is printing is
+// stopped with its port monitor's program and everything that program started. Returns once
+// the spooler's process has done it. ERROR_INVALID_PARAMETER when the printer has no such job.
+BOOL SetJob(HANDLE hPrinter, DWORD JobId, DWORD Level, const void* pJob, DWORD Command);
 
 } // namespace win

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
@@ -149,8 +150,29 @@ void SpoolerProcess::serveRequests() {
             unload(name);
         else if (verb == "exit")
             exitRequested_ = true;
+        else if (verb == "delete")
+            deleteJob(static_cast<DWORD>(std::strtoul(name.c_str(), nullptr, 10)));
         std::error_code ec;
         fs::remove(request.file, ec);
+    }
+}
+
+void SpoolerProcess::deleteJob(DWORD id) {
+    for (auto& [printer, running] : running_) {
+        if (running.job.id == id) {
+            // Its whole process group: the monitor's program and what it started.
+            kill(-running.pid, SIGKILL);
+            running.deleted = true;
+            return;
+        }
+    }
+    for (const auto& job : queuedJobs(spool_)) {
+        if (job.id == id) {
+            log("job " + std::to_string(id) + " for printer \"" + job.printer + "\" (document \"" +
+                job.document + "\") deleted before it printed");
+            std::error_code ec;
+            fs::remove(job.file, ec);
+        }
     }
 }
 
@@ -214,7 +236,10 @@ void SpoolerProcess::reapJobs() {
             continue;
         }
         close(it->second.input);
-        if (*code != 0)
+        if (it->second.deleted)
+            log("job " + std::to_string(it->second.job.id) + " for printer \"" +
+                it->second.job.printer + "\" deleted while it printed");
+        else if (*code != 0)
             log("job " + std::to_string(it->second.job.id) + " for printer \"" +
                 it->second.job.printer + "\" ended with exit code " + std::to_string(*code));
         std::error_code ec;
@@ -239,8 +264,9 @@ bool SpoolerProcess::startJobs() {
 }
 
 bool SpoolerProcess::hasWork() const {
-    return !monitors_.empty() || !running_.empty() || !queuedJobs(spool_).empty() ||
-           !pendingRequests(spool_).empty();
+    // Loaded monitors keep it only while the program that started it runs.
+    return (!monitors_.empty() && host::serviceStarterAlive()) || !running_.empty() ||
+           !queuedJobs(spool_).empty() || !pendingRequests(spool_).empty();
 }
 
 int SpoolerProcess::run() {
@@ -275,10 +301,13 @@ int SpoolerProcess::run() {
             idleSince = std::chrono::steady_clock::now();
         } else if (!stopping && std::chrono::steady_clock::now() - idleSince > kIdleTime) {
             // Let go first, then look once more: a job or request written just before the
-            // release is seen here, or by the process its writer starts.
+            // release is seen here, or by the process its writer starts. The monitors' files
+            // go with the service: nobody finds them held by a spooler that has ended.
+            monitors_.clear();
             instance.release();
             if (!hasWork() || !instance.reacquire())
                 return 0;
+            loadAll();
             instance.announceReady();
             idleSince = std::chrono::steady_clock::now();
         }

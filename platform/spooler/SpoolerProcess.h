@@ -3,8 +3,9 @@
 // The spooler's own process (zq-spoolsv): one per machine while the "Spooler" service runs
 // and there is something to do. It loads the installed port monitors (holding their DLL
 // files), runs the queued jobs one after the other per printer through the program each
-// monitor's file names, and ends when it has been idle a while with no monitor loaded, when
-// the service is stopped, or when its machine folder goes away.
+// monitor's file names, and ends when it has been idle a while with no monitor loaded (or with
+// monitors, once the program that started it has gone), when the service is stopped, or when
+// its machine folder goes away.
 
 #include "files/Files.h"
 #include "spooler/SpoolFolder.h"
@@ -33,6 +34,7 @@ private:
         pid_t pid = -1;
         QueuedJob job;
         int input = -1;
+        bool deleted = false;
     };
 
     bool machineGone() const;
@@ -46,6 +48,8 @@ private:
     bool startJobs();
     bool start(const QueuedJob& job);
     void drop(const QueuedJob& job, const std::string& reason);
+    // Out of the queue, or stopped where it runs.
+    void deleteJob(DWORD id);
     bool hasWork() const;
 
     std::filesystem::path root_;

@@ -78,7 +78,8 @@ BOOL succeed(DWORD previousError) {
 }
 
 bool reachable(const char* server) {
-    if ((server && *server) || !host::serviceRunning(kServiceName))
+    // A spooler that is still starting does not answer yet, as on Windows.
+    if ((server && *server) || host::serviceState(kServiceName) != host::ServiceState::Running)
         return fail(RPC_S_SERVER_UNAVAILABLE);
     return true;
 }

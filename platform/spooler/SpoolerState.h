@@ -53,7 +53,8 @@ LONG writeNumber(const std::string& key, std::string_view name, DWORD value);
 LONG writeBytes(const std::string& key, std::string_view name, const void* data, std::size_t size);
 std::string readText(const std::string& key, std::string_view name);
 
-// Asks the spooler's process to load or unload a monitor and waits (bounded) until it did.
+// Asks the spooler's process to do something (load or unload a monitor, delete a job) and
+// waits (bounded) until it did.
 void tellSpooler(const std::string& request);
 // Makes sure the spooler's process runs (the service is running).
 void wakeSpooler();

@@ -222,9 +222,4 @@ std::optional<fs::path> findProgram(const std::string& name, const std::vector<f
     return std::nullopt;
 }
 
-fs::path selfExecutable() {
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec);
-}
-
 } // namespace win::host

@@ -4,6 +4,8 @@
 // through a shell, with no descriptor of ours behind it but the three standard ones. Not a
 // Windows call; the Windows calls (CreateProcess, ShellExecute) and the spooler build on it.
 
+#include "machine/SelfExecutable.h"
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -43,8 +45,5 @@ void reapInBackground(pid_t pid);
 // looked for in the given folders and then in PATH. Only an executable regular file counts.
 std::optional<std::filesystem::path> findProgram(const std::string& name,
                                                  const std::vector<std::filesystem::path>& first);
-
-// The host path of the running executable.
-std::filesystem::path selfExecutable();
 
 } // namespace win::host

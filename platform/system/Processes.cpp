@@ -5,6 +5,7 @@
 #include "machine/Machine.h"
 #include "system/CommandLine.h"
 #include "system/HostProcess.h"
+#include "system/Mutex.h"
 #include "system/RunDll.h"
 
 #include <cerrno>
@@ -199,6 +200,8 @@ UINT WinExec(std::string_view commandLine, UINT showCommand) {
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+    if (detail::isMutex(handle))
+        return detail::waitForMutex(handle, milliseconds);
     auto entry = entryFor(handle);
     if (!entry) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -234,6 +237,8 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
+    if (detail::isMutex(handle))
+        return detail::closeMutex(handle);
     std::lock_guard lock(tableMutex);
     auto it = handles.find(handle);
     if (it == handles.end()) {

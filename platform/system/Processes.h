@@ -64,6 +64,7 @@ BOOL CreateProcess(const char* applicationName, std::string_view commandLine,
 // error (ERROR_FILE_NOT_FOUND, ...).
 UINT WinExec(std::string_view commandLine, UINT showCommand);
 
+// For a process handle, and for a mutex handle (Mutex.h).
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 BOOL CloseHandle(HANDLE handle);

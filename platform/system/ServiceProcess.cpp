@@ -5,7 +5,10 @@
 #include "system/HostProcess.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -41,6 +44,59 @@ std::optional<fs::path> serviceProgram(const std::string& name) {
     return std::nullopt;
 }
 
+constexpr long long kDefaultPendingMs = 300;
+
+// Wall-clock milliseconds: the request's time is read by other processes.
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+long long numberSetting(const std::string& key, long long fallback) {
+    const std::string text = machine::setting(key);
+    if (text.empty())
+        return fallback;
+    try {
+        return std::stoll(text);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+long long requestedAt(const std::string& name) {
+    return numberSetting("service." + name + ".requested", 0);
+}
+
+long long pendingMs(const std::string& name) {
+    return numberSetting("service." + name + ".pending-ms", kDefaultPendingMs);
+}
+
+constexpr const char* kStarterVar = "ZQ_SERVICE_STARTER";
+
+// "<pid>:<start time>": the start time tells a process from a later one given the same id.
+std::string identityOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat))
+        return {};
+    const auto end = stat.rfind(')');
+    if (end == std::string::npos)
+        return {};
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    // Field 22 of the line is the start time; the text after the name starts at field 3.
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    if (!fields)
+        return {};
+    std::string state;
+    std::istringstream(stat.substr(end + 2)) >> state;
+    if (state == "Z")
+        return {};
+    return std::to_string(pid) + ":" + field;
+}
+
 template <typename Test> bool waitFor(Test test, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!test()) {
@@ -59,6 +115,20 @@ bool serviceRunning(const std::string& name) {
 
 void setServiceRunning(const std::string& name, bool running) {
     machine::setSetting("service." + name, running ? "running" : "stopped");
+}
+
+void requestServiceState(const std::string& name, bool running) {
+    machine::setSetting("service." + name + ".requested", std::to_string(nowMs()));
+    setServiceRunning(name, running);
+}
+
+ServiceState serviceState(const std::string& name) {
+    bool running = serviceRunning(name);
+    if (nowMs() < requestedAt(name) + pendingMs(name))
+        return running ? ServiceState::StartPending : ServiceState::StopPending;
+    if (!running && serviceProcessAlive(name))
+        return ServiceState::StopPending;
+    return running ? ServiceState::Running : ServiceState::Stopped;
 }
 
 fs::path serviceFolder() {
@@ -87,9 +157,20 @@ bool ensureServiceProcess(const std::string& name) {
     SpawnRequest request;
     request.argv = {program->string()};
     request.env[machine::kMachineEnvVar] = machine::root().string();
+    request.env[kStarterVar] = identityOf(getpid());
     request.outputFile = machine::stateFile("processes.log");
     request.detached = true;
     return spawn(request) > 0;
+}
+
+bool serviceStarterAlive() {
+    const char* starter = std::getenv(kStarterVar);
+    if (!starter || !*starter)
+        return true;
+    const std::string identity = starter;
+    const auto colon = identity.find(':');
+    const long pid = std::strtol(identity.c_str(), nullptr, 10);
+    return colon != std::string::npos && pid > 0 && identityOf(static_cast<pid_t>(pid)) == identity;
 }
 
 bool waitServiceReady(const std::string& name, int timeoutMs) {

@@ -5,6 +5,10 @@
 // "service.<name>"; the process holds a lock on services/<name>.lock while it runs, creates
 // services/<name>.ready once it serves, and watches the folder services/ for a change of
 // state (a write of services/<name>.control).
+//
+// As on Windows, a stop or a start asked of the service control manager takes a moment: the
+// service is pending for at least the machine setting "service.<name>.pending-ms" (300 ms
+// when unset) from the request, and a stop until its process has ended as well.
 
 #include <filesystem>
 #include <optional>
@@ -15,13 +19,25 @@ namespace win::host {
 bool serviceRunning(const std::string& name);
 void setServiceRunning(const std::string& name, bool running);
 
+enum class ServiceState { Stopped, StartPending, Running, StopPending };
+
+// The state the service control manager reports, pending states included.
+ServiceState serviceState(const std::string& name);
+// A stop or start asked of the service control manager: the new state and when it was asked.
+void requestServiceState(const std::string& name, bool running);
+
 std::filesystem::path serviceFolder();
 
 bool serviceProcessAlive(const std::string& name);
 
 // Starts the service's program, detached, unless its process is alive already; true when it
-// is alive or was started.
+// is alive or was started. The program is told which process started it (see below).
 bool ensureServiceProcess(const std::string& name);
+// In a service's process: whether the process that started it still runs. A service's process
+// that has nothing to do ends once that one has gone, so that it does not outlive the
+// programs it served; the next call of a program starts it again. True when it was started
+// by nobody in particular.
+bool serviceStarterAlive();
 bool waitServiceReady(const std::string& name, int timeoutMs);
 bool waitServiceProcessEnd(const std::string& name, int timeoutMs);
 // Tells the service's process to look at its state again.

@@ -12,8 +12,8 @@
 namespace win {
 namespace {
 
-// Stopping and starting wait at most this long for the service's process.
-constexpr int kServiceWaitMs = 5000;
+// What a pending service tells its callers to expect, as Windows services do.
+constexpr DWORD kWaitHintMs = 2000;
 
 struct ScHandle {
     bool manager = false;
@@ -59,9 +59,23 @@ void fillStatus(const std::string& service, SERVICE_STATUS* status) {
         return;
     *status = SERVICE_STATUS{};
     status->dwServiceType = SERVICE_WIN32_OWN_PROCESS;
-    bool running = host::serviceRunning(service);
-    status->dwCurrentState = running ? SERVICE_RUNNING : SERVICE_STOPPED;
-    status->dwControlsAccepted = running ? SERVICE_ACCEPT_STOP : 0;
+    switch (host::serviceState(service)) {
+    case host::ServiceState::Stopped:
+        status->dwCurrentState = SERVICE_STOPPED;
+        break;
+    case host::ServiceState::StartPending:
+        status->dwCurrentState = SERVICE_START_PENDING;
+        status->dwWaitHint = kWaitHintMs;
+        break;
+    case host::ServiceState::Running:
+        status->dwCurrentState = SERVICE_RUNNING;
+        status->dwControlsAccepted = SERVICE_ACCEPT_STOP;
+        break;
+    case host::ServiceState::StopPending:
+        status->dwCurrentState = SERVICE_STOP_PENDING;
+        status->dwWaitHint = kWaitHintMs;
+        break;
+    }
 }
 
 } // namespace
@@ -104,17 +118,22 @@ BOOL ControlService(SC_HANDLE service, DWORD control, SERVICE_STATUS* status) {
     if (control == SERVICE_CONTROL_STOP) {
         if (!serviceHandle(service, SERVICE_STOP, &h))
             return FALSE;
-        if (!host::serviceRunning(h.service)) {
+        switch (host::serviceState(h.service)) {
+        case host::ServiceState::Stopped:
             fillStatus(h.service, status);
             SetLastError(ERROR_SERVICE_NOT_ACTIVE);
             return FALSE;
+        case host::ServiceState::Running:
+            break;
+        default:
+            fillStatus(h.service, status);
+            SetLastError(ERROR_SERVICE_CANNOT_ACCEPT_CTRL);
+            return FALSE;
         }
-        host::setServiceRunning(h.service, false);
+        // The request is accepted at once; the process ends on its own, as a service does.
+        host::requestServiceState(h.service, false);
         host::wakeServiceProcess(h.service);
-        bool ended = host::waitServiceProcessEnd(h.service, kServiceWaitMs);
         fillStatus(h.service, status);
-        if (!ended && status)
-            status->dwCurrentState = SERVICE_STOP_PENDING;
         return TRUE;
     }
     if (control == SERVICE_CONTROL_INTERROGATE) {
@@ -131,17 +150,17 @@ BOOL StartService(SC_HANDLE service, DWORD, const char**) {
     ScHandle h;
     if (!serviceHandle(service, SERVICE_START, &h))
         return FALSE;
-    if (host::serviceRunning(h.service)) {
+    // A service that is still stopping counts as running, as on Windows.
+    if (host::serviceState(h.service) != host::ServiceState::Stopped) {
         SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
         return FALSE;
     }
-    host::setServiceRunning(h.service, true);
+    host::requestServiceState(h.service, true);
     if (!host::ensureServiceProcess(h.service)) {
         host::setServiceRunning(h.service, false);
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
-    host::waitServiceReady(h.service, kServiceWaitMs);
     return TRUE;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 // The service control manager, for the one service the system controls: "Spooler". Its state
-// (running unless stopped) is a machine setting, so every process sees it. Starting it starts
-// the spooler's process at once (which loads the port monitors); stopping it ends that
-// process, which releases what it held, before the call returns. The 9x family has no
-// service control manager: OpenSCManager fails there with ERROR_CALL_NOT_IMPLEMENTED.
+// (running unless stopped) is a machine setting, so every process sees it. As on Windows, both
+// controls return at once and the service takes a moment (see system/ServiceProcess.h):
+// StartService starts the spooler's process (which loads the port monitors) and the service is
+// START_PENDING for a while, during which the spooler does not answer yet; a stop leaves it
+// STOP_PENDING until that process has ended and released what it held. A caller that needs
+// the new state polls QueryServiceStatus. The 9x family has no service control manager:
+// OpenSCManager fails there with ERROR_CALL_NOT_IMPLEMENTED.
 
 #include "machine/WinTypes.h"
 
@@ -36,6 +39,7 @@ inline constexpr DWORD SERVICE_ACCEPT_STOP = 1;
 
 inline constexpr DWORD ERROR_CALL_NOT_IMPLEMENTED = 120;
 inline constexpr DWORD ERROR_INVALID_SERVICE_CONTROL = 1052;
+inline constexpr DWORD ERROR_SERVICE_CANNOT_ACCEPT_CTRL = 1061;
 inline constexpr DWORD ERROR_SERVICE_DOES_NOT_EXIST = 1060;
 
 struct SERVICE_STATUS {
@@ -54,9 +58,10 @@ struct SERVICE_STATUS {
 // ERROR_ACCESS_DENIED. An unknown service: ERROR_SERVICE_DOES_NOT_EXIST.
 SC_HANDLE OpenSCManager(const char* machineName, const char* databaseName, DWORD access);
 SC_HANDLE OpenService(SC_HANDLE manager, std::string_view serviceName, DWORD access);
-// SERVICE_CONTROL_STOP on a stopped service: ERROR_SERVICE_NOT_ACTIVE.
+// SERVICE_CONTROL_STOP on a stopped service: ERROR_SERVICE_NOT_ACTIVE; on a pending one:
+// ERROR_SERVICE_CANNOT_ACCEPT_CTRL.
 BOOL ControlService(SC_HANDLE service, DWORD control, SERVICE_STATUS* status);
-// A running service: ERROR_SERVICE_ALREADY_RUNNING.
+// A running, starting or still stopping service: ERROR_SERVICE_ALREADY_RUNNING.
 BOOL StartService(SC_HANDLE service, DWORD argumentCount, const char** arguments);
 BOOL QueryServiceStatus(SC_HANDLE service, SERVICE_STATUS* status);
 BOOL CloseServiceHandle(SC_HANDLE handle);

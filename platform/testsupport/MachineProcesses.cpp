@@ -1,28 +1,21 @@
 #include "testsupport/MachineProcesses.h"
 
+#include "testsupport/ReadAll.h"
+
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
 
 namespace zq::test {
 
-namespace {
+namespace fs = std::filesystem;
 
-std::string readAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-} // namespace
-
-std::vector<pid_t> machineProcesses(const std::filesystem::path& machine,
-                                    const std::string& named) {
-    // One variable of the NUL-separated environment, whole.
-    const std::string needle = std::string(1, '\0') + "ZQ_MACHINE=" + machine.string() + '\0';
+std::vector<pid_t> MachineProcesses(const fs::path& machine) {
+    const std::string needle = std::string("ZQ_MACHINE=") + machine.string();
     std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
@@ -31,14 +24,24 @@ std::vector<pid_t> machineProcesses(const std::filesystem::path& machine,
         if (pid == getpid()) {
             continue;
         }
-        if (!named.empty() && readAll(entry.path() / "cmdline").find(named) == std::string::npos) {
-            continue;
-        }
-        if ((std::string(1, '\0') + readAll(entry.path() / "environ")).find(needle) !=
-            std::string::npos) {
-            found.push_back(pid);
+        std::ifstream in(entry.path() / "environ", std::ios::binary);
+        std::string variable;
+        while (std::getline(in, variable, '\0')) {
+            if (variable == needle) {
+                found.push_back(pid);
+                break;
+            }
         }
     }
+    return found;
+}
+
+std::vector<pid_t> MachineProcesses(const fs::path& machine, const std::string& named) {
+    std::vector<pid_t> found = MachineProcesses(machine);
+    std::erase_if(found, [&](pid_t pid) {
+        return readAll(fs::path("/proc") / std::to_string(pid) / "cmdline").find(named) ==
+               std::string::npos;
+    });
     return found;
 }
 

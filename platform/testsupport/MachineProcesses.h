@@ -1,7 +1,7 @@
 #pragma once
 
-// The processes that run on a simulated machine: every program of the road inherits the
-// machine's ZQ_MACHINE, so the processes whose environment holds it are the machine's.
+// The processes that run on a test's machine: every process but the caller whose environment
+// names the machine's folder in ZQ_MACHINE (they inherit it from whoever started them).
 
 #include <filesystem>
 #include <string>
@@ -10,8 +10,8 @@
 
 namespace zq::test {
 
-// Those other than this process; with `named`, only those whose command line holds it.
-std::vector<pid_t> machineProcesses(const std::filesystem::path& machine,
-                                    const std::string& named = {});
+std::vector<pid_t> MachineProcesses(const std::filesystem::path& machine);
+// Only those whose command line holds `named`.
+std::vector<pid_t> MachineProcesses(const std::filesystem::path& machine, const std::string& named);
 
 } // namespace zq::test

@@ -1,9 +1,7 @@
 #include "ui/MessageBox.h"
 
 #include "ui/MessageBoxLog.h"
-#include "ui/QtMessageBoxes.h"
 
-#include <QApplication>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +9,7 @@ namespace win {
 
 namespace {
 MessageBoxBackend* chosenBackend = nullptr;
+MessageBoxBackend* toolkitBackend = nullptr;
 
 bool headlessByEnvironment() {
     const char* ui = std::getenv("ZQ_UI");
@@ -37,13 +36,16 @@ void SetMessageBoxBackend(MessageBoxBackend* backend) {
     chosenBackend = backend;
 }
 
+void SetToolkitMessageBoxBackend(MessageBoxBackend* backend) {
+    toolkitBackend = backend;
+}
+
 MessageBoxBackend* CurrentMessageBoxBackend() {
     if (chosenBackend)
         return chosenBackend;
     static MessageBoxLog log;
-    static QtMessageBoxes qt;
-    if (!headlessByEnvironment() && qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return &qt;
+    if (toolkitBackend && !headlessByEnvironment())
+        return toolkitBackend;
     return &log;
 }
 

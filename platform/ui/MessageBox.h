@@ -58,12 +58,15 @@ private:
     std::vector<ShownMessageBox> shown_;
 };
 
-// The backend in force. Without one set: Qt when the program has a QApplication and the
-// environment variable ZQ_UI is not "headless"; otherwise the box is appended to the
-// machine's file "messageboxes.log" (so that a test sees the boxes of a process without a
-// window, such as a server started by D-Bus) and answered with its first button.
+// The backend in force. Without one set: the toolkit's that the program started (Qt's
+// message boxes, ui/qt/StartToolkit.h) unless the environment variable ZQ_UI is "headless";
+// otherwise the box is appended to the machine's file "messageboxes.log" (so that a test sees
+// the boxes of a process without a window, such as a server started by D-Bus) and answered
+// with its first button.
 void SetMessageBoxBackend(MessageBoxBackend* backend);
 MessageBoxBackend* CurrentMessageBoxBackend();
+// Set by the toolkit a program starts; null gives the log back.
+void SetToolkitMessageBoxBackend(MessageBoxBackend* backend);
 
 // The boxes of the machine's "messageboxes.log", oldest first, from every process.
 std::vector<ShownMessageBox> RecordedMessageBoxes();

@@ -2,9 +2,9 @@
 // done by a timer after a fixed time, as the end-process program would; prints the wall and
 // processor time per job. Usage: routes_wait_benchmark [jobs] [milliseconds per job]
 
-#include "EndOfJobWait.h"
-#include "FakeEndProcess.h"
-#include "TestRouteHost.h"
+#include "routes/EndOfJobWait.h"
+#include "routes/testing/FakeEndProcess.h"
+#include "routes/testing/TestRouteHost.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,13 +1,13 @@
 // The wait for the end of a print job: what ends it, what it writes, and its bound.
 
-#include "EndOfJobWait.h"
+#include "routes/EndOfJobWait.h"
 
-#include "FakeEndProcess.h"
-#include "ServerKeys.h"
-#include "TestRouteHost.h"
+#include "core/ServerKeys.h"
 #include "files/Files.h"
 #include "machine/Machine.h"
 #include "msgloop/MessageLoop.h"
+#include "routes/testing/FakeEndProcess.h"
+#include "routes/testing/TestRouteHost.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

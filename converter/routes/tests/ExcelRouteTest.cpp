@@ -1,10 +1,11 @@
 // The Excel route: a workbook printed sheet by sheet into one PDF, empty sheets skipped, an
 // empty workbook reported, and the emptiness tests themselves.
 
-#include "OfficeRoutes.h"
 #include "RouteFixture.h"
 #include "automation/CreateObject.h"
-#include "mdlExcelTest.h"
+#include "routes/EndOfJobWait.h"
+#include "routes/OfficeRoutes.h"
+#include "routes/WorkbookEmptiness.h"
 
 namespace {
 
@@ -28,9 +29,8 @@ struct AnExcelRoute : RouteFixture {
         RouteFixture::SetUp();
         host.settings.OutputFile = "C:\\x\\book.pdf";
         office.script.onCall = [this](const zq::fake::CallRecord& call) {
-            if (call.member == "UsedRange") {
+            if (call.member == "UsedRange")
                 endConvertAtSheetTest.push_back(host.Value("EndConvert"));
-            }
         };
     }
 };
@@ -93,6 +93,18 @@ TEST_F(AnExcelRoute, ReportsAnEmptyOrUnreadableWorkbookInEveryMode) {
     EXPECT_EQ(office.script.CountOf("Workbooks.Open"), 3u);
 }
 
+TEST_F(AnExcelRoute, TellsACallThatDidNotAnswerRatherThanAnEmptyWorkbook) {
+    office.AddWorkbook(kBook, FakeWorkbook{{withValue()}});
+    // Excel's process was ended when the emptiness test's Open did not answer.
+    office.script.FailOn("Workbooks.Open", win::automation::RPC_E_TIMEOUT,
+                         "The server did not answer within 150 seconds; its process was ended");
+    EXPECT_FALSE(zintor::ConvertExcelFile(host, kBook));
+    EXPECT_EQ(host.errors.type(), zintor::Unknown);
+    EXPECT_EQ(host.errors.text(), "Error n°-2147417825 : The server did not answer within 150 "
+                                  "seconds; its process was ended");
+    EXPECT_TRUE(printed.empty());
+}
+
 TEST_F(AnExcelRoute, CountsAWorkbookAsEmptyWhenExcelCannotStart) {
     office.FailCreation("Excel.Application", win::REGDB_E_CLASSNOTREG, "Class not registered");
     office.AddWorkbook(kBook, FakeWorkbook{{withValue()}});
@@ -114,6 +126,20 @@ TEST_F(AnExcelRoute, PrintsASheetWhoseTestFailsAndThenStopsWithoutWaiting) {
     EXPECT_EQ(host.Value("EndConvert"), "FALSE");
     EXPECT_EQ(host.errors.type(), zintor::Unknown);
     EXPECT_EQ(host.errors.text(), "Error n°1004 : No used range");
+    EXPECT_EQ(office.script.CountOf("Workbook.Close"), 2u);
+}
+
+TEST_F(AnExcelRoute, LeavesTheWorkbookAfterASheetWhoseJobDidNotEndInTime) {
+    office.AddWorkbook(kBook, FakeWorkbook{{withValue(), withValue(), withValue()}});
+    host.registry->SetValue(static_cast<win::LONG>(win::HKEY_CURRENT_USER), zintor::kServerKey, 1,
+                            "EndConvertTimeout", "0.2");
+    endProcess.SetCue(zq::fake::FakeEndProcess::Cue::Never);
+
+    EXPECT_FALSE(zintor::ConvertExcelFile(host, kBook));
+    // No second sheet goes out unawaited, and the job that hung is taken off the printer.
+    EXPECT_EQ(printed, std::vector<std::string>{"Sheet1"});
+    EXPECT_EQ(host.jobDeletions, 1);
+    EXPECT_EQ(host.errors.number(), zintor::kEndConvertTimeoutNumber);
     EXPECT_EQ(office.script.CountOf("Workbook.Close"), 2u);
 }
 
@@ -164,7 +190,11 @@ TEST_F(ASheetTest, FindsASheetEmptyOnlyWithOneBlankCellAndNoCharts) {
     for (const Case& c : cases) {
         office.AddWorkbook(kBook, FakeWorkbook{{c.sheet}});
         win::automation::DispatchPtr excel;
-        EXPECT_EQ(zintor::mdlExcelTest::IsExcelFileEmpty(kBook, excel), c.empty) << c.what;
+        zintor::PendingError hung;
+        EXPECT_EQ(
+            zintor::mdlExcelTest::IsExcelFileEmpty(kBook, excel, std::chrono::seconds(150), hung),
+            c.empty)
+            << c.what;
     }
 }
 

@@ -1,7 +1,7 @@
 // The PowerPoint route: its steps, classifying before closing, and a close that fails.
 
-#include "OfficeRoutes.h"
 #include "RouteFixture.h"
+#include "routes/OfficeRoutes.h"
 
 namespace {
 

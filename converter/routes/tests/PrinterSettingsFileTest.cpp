@@ -1,19 +1,24 @@
 // The printer product's settings file as the server locates, checks, loads, saves, backs up
 // and restores it.
 
-#include "PrinterSettingsFile.h"
+#include "routes/PrinterSettingsFile.h"
 
-#include "ServerKeys.h"
+#include "core/ServerKeys.h"
 #include "files/Files.h"
 #include "inifile/zqIniFile.h"
 #include "machine/Machine.h"
 #include "registry/zqRegistry.h"
+#include "system/Mutex.h"
+#include "system/Processes.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -96,9 +101,8 @@ TEST_F(ASettingsFile, CountsAsInstalledOnlyWithEndProcessFileAndPrinterNamedExac
     };
     for (const Case& c : cases) {
         win::DeleteFile(kIni);
-        if (c.fileThere) {
+        if (c.fileThere)
             writeIni("[Parameters]\r\n");
-        }
         setEndProcess(c.endProcess);
         printers = c.printers;
         settings = {};
@@ -255,11 +259,91 @@ TEST_F(ASettingsFile, BackupAndRestoreDoNothingWithoutASettingsPath) {
     EXPECT_FALSE(win::ReadWholeFile(kBackup).has_value());
 }
 
-TEST_F(ASettingsFile, LockIsWrittenInTheCurrentKey) {
+// Whether another thread (standing for another server) finds the batch mutex free.
+bool batchMutexFree() {
+    bool free = false;
+    std::thread([&] {
+        const win::HANDLE mutex = win::CreateMutexA(nullptr, win::FALSE, zintor::kBatchMutexName);
+        free = win::WaitForSingleObject(mutex, 0) != win::WAIT_TIMEOUT;
+        if (free)
+            win::ReleaseMutex(mutex);
+        win::CloseHandle(mutex);
+    }).join();
+    return free;
+}
+
+TEST_F(ASettingsFile, LockIsWrittenInTheCurrentKeyAndHeldForOtherServersToSee) {
     file.SetLock(true);
     EXPECT_EQ(registry->ReadValue("Lock", ""), "TRUE");
+    EXPECT_FALSE(batchMutexFree());
     file.SetLock(false);
     EXPECT_EQ(registry->ReadValue("Lock", ""), "FALSE");
+    EXPECT_TRUE(batchMutexFree());
+}
+
+TEST_F(ASettingsFile, PutsBackTheFileOfABatchThatDiedHoldingTheLock) {
+    const std::string users = "[Parameters]\r\nOutput File=mine\r\nQuiet=1\r\n";
+    const std::string batchState = "[Parameters]\r\nOutput File=C:\\docs\\a.pdf\r\n";
+    install(users);
+    ASSERT_TRUE(win::WriteWholeFile(kBackup, users));
+    struct Case {
+        const char* what;
+        const char* lock;
+        bool liveBatch;
+        bool restored;
+    };
+    for (const Case& c :
+         {Case{"a batch that died", "TRUE", false, true}, Case{"no batch", "FALSE", false, false},
+          Case{"a batch of another server", "TRUE", true, false}}) {
+        SCOPED_TRACE(c.what);
+        writeIni(batchState);
+        registry->WriteValue("Lock", c.lock, "");
+        std::optional<PrinterSettingsFile> other;
+        zintor::PrinterSettings otherSettings;
+        std::thread server;
+        if (c.liveBatch) {
+            // A batch of a server on another thread owns the mutex the whole time.
+            std::promise<void> owned, done;
+            auto finished = done.get_future();
+            server = std::thread([&, finished = std::move(finished)]() mutable {
+                other.emplace(*registry, otherSettings);
+                other->SetLock(true);
+                owned.set_value();
+                finished.wait();
+                other.reset();
+            });
+            owned.get_future().wait();
+            file.RestoreAbandonedBatch();
+            done.set_value();
+            server.join();
+        } else {
+            file.RestoreAbandonedBatch();
+        }
+        EXPECT_EQ(readIni(), c.restored ? users : batchState);
+        EXPECT_EQ(registry->ReadValue("Lock", ""),
+                  c.restored ? "FALSE" : (c.liveBatch ? "TRUE" : c.lock));
+    }
+}
+
+TEST_F(ASettingsFile, ReadsTextsThatAreNotUtf8AsWindows1252AndWritesThemBackAsTheyWere) {
+    // "Données" and "€" as a Windows program wrote them.
+    const std::string before = "[Parameters]\r\nFixed Dir=C:\\Donn\xE9"
+                               "es\r\nOutput Folder=C:\\\x80\\\r\nOutput File=plain\r\n";
+    install(before);
+    file.LoadPrinterSettings();
+    EXPECT_EQ(settings.FixedDir, "C:\\Donn\xC3\xA9"
+                                 "es");
+    EXPECT_EQ(settings.OutputFolder, "C:\\\xE2\x82\xAC\\");
+    ASSERT_TRUE(file.SavePrinterSettings());
+    EXPECT_EQ(key("Fixed Dir"), "C:\\Donn\xE9"
+                                "es");
+    EXPECT_EQ(key("Output Folder"), "C:\\\x80\\");
+    // A text the server changed is its own, in UTF-8.
+    settings.OutputFolder = "C:\\R\xC3\xA9sultats\\";
+    ASSERT_TRUE(file.SavePrinterSettings());
+    EXPECT_EQ(key("Output Folder"), "C:\\R\xC3\xA9sultats\\");
+    EXPECT_EQ(key("Fixed Dir"), "C:\\Donn\xE9"
+                                "es");
 }
 
 } // namespace

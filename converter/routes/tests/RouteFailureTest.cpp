@@ -1,8 +1,8 @@
 // The number a failed automation call gives, and the pending error of a route.
 
-#include "RouteFailure.h"
+#include "routes/RouteFailure.h"
 
-#include "ErrorState.h"
+#include "core/ErrorState.h"
 
 #include <gtest/gtest.h>
 

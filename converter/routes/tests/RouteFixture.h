@@ -3,10 +3,10 @@
 // A route under test: fake Office, a host on its own machine, and an end-process program that
 // reports each job as soon as it is printed.
 
-#include "FakeEndProcess.h"
-#include "FakeOffice.h"
-#include "ServerKeys.h"
-#include "TestRouteHost.h"
+#include "core/ServerKeys.h"
+#include "routes/testing/FakeEndProcess.h"
+#include "routes/testing/FakeOffice.h"
+#include "routes/testing/TestRouteHost.h"
 
 #include <gtest/gtest.h>
 #include <string>

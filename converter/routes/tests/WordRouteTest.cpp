@@ -1,9 +1,9 @@
 // The Word route: its steps with their arguments, its error numbers in each ErrGestion mode,
 // and a Word that cannot be started.
 
-#include "EndOfJobWait.h"
-#include "OfficeRoutes.h"
 #include "RouteFixture.h"
+#include "routes/EndOfJobWait.h"
+#include "routes/OfficeRoutes.h"
 
 namespace {
 
@@ -148,8 +148,20 @@ TEST_F(AWordRoute, FailsADocumentWhoseJobDoesNotEndInTime) {
     EXPECT_EQ(host.errors.type(), zintor::Unknown);
     EXPECT_EQ(host.errors.number(), zintor::kEndConvertTimeoutNumber);
     EXPECT_EQ(host.errors.text(), "Error n°-2147023436 : The print job did not finish in time");
+    EXPECT_EQ(host.jobDeletions, 1);
     // The documents are closed all the same.
     EXPECT_EQ(office.script.CountOf("Documents.Close"), 1u);
+}
+
+TEST_F(AWordRoute, TellsTheCallThatDidNotAnswerRatherThanWhatFailedAfterIt) {
+    // Word's process was ended when Open did not answer; the calls after it find it gone.
+    office.script.FailOn("Documents.Open", win::automation::RPC_E_TIMEOUT,
+                         "The server did not answer within 150 seconds; its process was ended");
+    office.script.FailOn("Documents.Close", win::RPC_E_SERVER_UNAVAILABLE_HR, "gone");
+    EXPECT_FALSE(zintor::ConvertWordFile(host, kSrc));
+    EXPECT_EQ(host.errors.type(), zintor::Unknown);
+    EXPECT_EQ(host.errors.text(), "Error n°-2147417825 : The server did not answer within 150 "
+                                  "seconds; its process was ended");
 }
 
 } // namespace

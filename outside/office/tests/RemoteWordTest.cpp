@@ -73,14 +73,14 @@ TEST_F(RemoteWordTest, TakesItsLibreOfficeAlongWhenEndedBySignal) {
     for (const int signal : {SIGTERM, SIGKILL}) {
         DispatchPtr word = CreateObject("Word.Application");
         Call(Get(word, "Documents").toObject(), "Open", {Named("fileName", letter)});
-        const auto servers = zq::test::machineProcesses(machine_.path(), "bin/zq-office");
-        const auto offices = zq::test::machineProcesses(machine_.path(), "soffice.bin");
+        const auto servers = zq::test::MachineProcesses(machine_.path(), "bin/zq-office");
+        const auto offices = zq::test::MachineProcesses(machine_.path(), "soffice.bin");
         ASSERT_EQ(servers.size(), 1u);
         ASSERT_FALSE(offices.empty());
         kill(servers.front(), signal);
         auto left = [&] {
-            auto pids = zq::test::machineProcesses(machine_.path(), "soffice.bin");
-            for (const pid_t pid : zq::test::machineProcesses(machine_.path(), "bin/zq-office")) {
+            auto pids = zq::test::MachineProcesses(machine_.path(), "soffice.bin");
+            for (const pid_t pid : zq::test::MachineProcesses(machine_.path(), "bin/zq-office")) {
                 pids.push_back(pid);
             }
             return pids;

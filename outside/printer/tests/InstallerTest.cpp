@@ -4,22 +4,15 @@
 #include "printer/ProductInstaller.h"
 #include "printer/ProductLayout.h"
 #include "registry/Registry.h"
-
-#include <fstream>
-#include <sstream>
+#include "testsupport/ReadAll.h"
 
 namespace zq::printer::test {
+
+using zq::test::readAll;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(Installer, LaysOutTheProductFolderAndRecordsItInTheRegistry) {
     zq::test::TestMachine machine;

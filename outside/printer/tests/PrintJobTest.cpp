@@ -67,6 +67,18 @@ TEST_F(PrintJob, AJobToCombineAfterAFailedOneStartsANewPdf) {
     EXPECT_EQ(pageCount(host("C:\\out\\earlier.pdf")), 1);
 }
 
+TEST_F(PrintJob, AJobToCombineAppendsOnlyToItsOwnDestination) {
+    setSettings({{"Output Folder", "C:\\out\\"}, {"Output File", "earlier"}});
+    ASSERT_EQ(printJob(kHelloJob), 0);
+    // A merge whose first document never reached the printer: its first job asks to combine.
+    setSettings({{"Output File", "merged"}, {"Combine Documents", "1"}});
+    ASSERT_EQ(printJob(pdfJob()), 0) << logText();
+    EXPECT_EQ(pageCount(host("C:\\out\\merged.pdf")), 1);
+    EXPECT_EQ(pageCount(host("C:\\out\\earlier.pdf")), 1);
+    ASSERT_EQ(printJob(kHelloJob), 0) << logText();
+    EXPECT_EQ(pageCount(host("C:\\out\\merged.pdf")), 2);
+}
+
 TEST_F(PrintJob, TheQualityOfTheConversionParametersShowsInThePdf) {
     std::map<std::string, std::uintmax_t> sizes;
     for (std::string quality : {"/screen", "/prepress"}) {

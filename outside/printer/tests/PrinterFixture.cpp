@@ -7,22 +7,17 @@
 #include "printer/ProductInstaller.h"
 #include "printer/ProductLayout.h"
 #include "registry/Registry.h"
+#include "testsupport/ReadAll.h"
 
 #include <fstream>
-#include <sstream>
 
 namespace zq::printer::test {
+
+using zq::test::readAll;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 fs::path writeTemp(const fs::path& folder, const std::string& name, const std::string& data) {
     fs::path file = folder / name;

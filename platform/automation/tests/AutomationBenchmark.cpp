@@ -2,9 +2,9 @@
 // property read, and the events per second a server delivers to a client's sink.
 // A benchmark, not a test: it asserts nothing.
 
-#include "PrivateBusMain.h"
 #include "TestObject.h"
 #include "msgloop/MessageLoop.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TestMachine.h"
 
 #include <QProcess>
@@ -16,8 +16,13 @@
 using namespace win::automation;
 using Clock = std::chrono::steady_clock;
 
-int main(int argc, char** argv) {
-    zq::test::runOnPrivateBus(argc, argv);
+int main() {
+    zq::test::PrivateBus bus;
+    if (!bus.start()) {
+        std::fprintf(stderr, "%s\n", bus.error().c_str());
+        return 1;
+    }
+    bus.makeSessionBus();
     zq::test::TestMachine machine;
     win::EnsureMessageLoop();
     if (QProcess::execute(ZQ_TEST_SERVER, {"--regserver"}) != 0) {
@@ -56,6 +61,5 @@ int main(int argc, char** argv) {
 
     object.reset();
     win::PumpMessages();
-    zq::test::leavePrivateBus();
     return 0;
 }

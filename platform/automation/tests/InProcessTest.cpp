@@ -1,8 +1,9 @@
 // Values, late-bound calls and events between objects of one process.
 
-#include "ErrorCodeOf.h"
 #include "TestObject.h"
 #include "msgloop/MessageLoop.h"
+#include "testsupport/ComErrors.h"
+#include "testsupport/MessagePump.h"
 
 #include <functional>
 #include <gmock/gmock.h>
@@ -117,13 +118,9 @@ TEST_F(AnInProcessObject, IsCreatedByProgIdOrClassIdentifier) {
     EXPECT_NE(object, nullptr);
     EXPECT_NE(CreateObject(zq::test::kTestClsid), nullptr);
     EXPECT_EQ(CLSIDFromProgID("zqautomationtest.ctestobject"), zq::test::kTestClsid);
-    try {
-        CreateObject("No.Such.Class");
-        FAIL();
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.code(), win::REGDB_E_CLASSNOTREG);
-        EXPECT_THAT(e.description(), ::testing::HasSubstr("No.Such.Class"));
-    }
+    const ComError e = zq::test::raisedBy([&] { CreateObject("No.Such.Class"); });
+    EXPECT_EQ(e.code(), win::REGDB_E_CLASSNOTREG);
+    EXPECT_THAT(e.description(), ::testing::HasSubstr("No.Such.Class"));
 }
 
 TEST_F(AnInProcessObject, ReadsAndWritesPropertiesByNameInAnyCase) {
@@ -202,13 +199,11 @@ TEST_F(AnInProcessObject, TakesCollectionsByReferenceAndHandsOutNewOnes) {
 }
 
 TEST_F(AnInProcessObject, RaisesTheErrorsOfItsMembers) {
-    try {
+    const ComError e = zq::test::raisedBy([&] {
         Call(object, "Fail", {static_cast<std::int32_t>(0x800A1436), "Can't open the document"});
-        FAIL();
-    } catch (const ComError& e) {
-        EXPECT_EQ(static_cast<std::uint32_t>(e.code()), 0x800A1436u);
-        EXPECT_EQ(e.description(), "Can't open the document");
-    }
+    });
+    EXPECT_EQ(static_cast<std::uint32_t>(e.code()), 0x800A1436u);
+    EXPECT_EQ(e.description(), "Can't open the document");
     EXPECT_EQ(codeOf([] { Call(nullptr, "Anything"); }), CTL_E_OBJECT_NOT_SET);
 }
 
@@ -278,8 +273,7 @@ TEST_F(AnInProcessObject, RaisesAScheduledEventFromTheMessageLoop) {
     object->connectionPoint()->Advise(sink);
     Call(object, "FireLater", {"later"});
     EXPECT_EQ(received, "");
-    for (int i = 0; i < 200 && received.empty(); ++i)
-        win::WaitMessage(std::chrono::milliseconds(10));
+    zq::test::pumpUntil([&] { return !received.empty(); }, std::chrono::seconds(2));
     EXPECT_EQ(received, "later");
 }
 

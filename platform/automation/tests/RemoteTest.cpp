@@ -1,12 +1,15 @@
 // The test class across processes: a local server started by D-Bus activation on a private
 // session bus.
 
-#include "ErrorCodeOf.h"
-#include "PrivateBusMain.h"
 #include "TestObject.h"
+#include "automation/DBusProxy.h"
 #include "automation/LocalServer.h"
+#include "machine/SelfExecutable.h"
 #include "msgloop/MessageLoop.h"
 #include "registry/Registry.h"
+#include "testsupport/ComErrors.h"
+#include "testsupport/MessagePump.h"
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TestMachine.h"
 
 #include <QDBusConnection>
@@ -27,6 +30,7 @@ using namespace std::chrono_literals;
 using win::ComError;
 using win::HRESULT;
 using zq::test::codeOf;
+using zq::test::pumpUntil;
 
 namespace {
 
@@ -40,15 +44,10 @@ bool processAlive(pid_t pid) {
     return end != std::string::npos && end + 2 < line.size() && line[end + 2] != 'Z';
 }
 
-// Pumps (serving calls and timers) until the condition holds or the limit passes.
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5000ms) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        win::WaitMessage(10ms);
-    }
-    return true;
+// The bus path of a proxy's object.
+QString pathOf(const DispatchPtr& object) {
+    auto* remote = dynamic_cast<dbus::RemoteObject*>(object.get());
+    return remote ? remote->path() : QString();
 }
 
 int runServer(const char* option) {
@@ -110,13 +109,9 @@ TEST_F(ALocalServer, FailsACreationWhoseServerCannotStart) {
                                "/nonexistent/server");
     win::registry::writeString(win::HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\LocalServer32",
                                "BusName", "org.zq.NoSuchServer");
-    try {
-        CreateObject("Broken.Class");
-        FAIL();
-    } catch (const ComError& e) {
-        EXPECT_EQ(e.code(), win::CO_E_SERVER_EXEC_FAILURE);
-        EXPECT_THAT(e.description(), ::testing::HasSubstr("Broken.Class"));
-    }
+    const ComError e = zq::test::raisedBy([&] { CreateObject("Broken.Class"); });
+    EXPECT_EQ(e.code(), win::CO_E_SERVER_EXEC_FAILURE);
+    EXPECT_THAT(e.description(), ::testing::HasSubstr("Broken.Class"));
 }
 
 TEST_F(ARemoteObject, RunsInAnotherProcessOnTheClientsMachine) {
@@ -185,14 +180,12 @@ TEST_F(ARemoteObject, TakesCollectionsInAndHandsNewOnesOut) {
 }
 
 TEST_F(ARemoteObject, PassesTheServersErrorsOn) {
-    try {
+    const ComError e = zq::test::raisedBy([&] {
         Call(object, "Fail",
              {static_cast<std::int32_t>(0x800A11FD), "Le fichier est d\xC3\xA9j\xC3\xA0 ouvert"});
-        FAIL();
-    } catch (const ComError& e) {
-        EXPECT_EQ(static_cast<std::uint32_t>(e.code()), 0x800A11FDu);
-        EXPECT_EQ(e.description(), "Le fichier est d\xC3\xA9j\xC3\xA0 ouvert");
-    }
+    });
+    EXPECT_EQ(static_cast<std::uint32_t>(e.code()), 0x800A11FDu);
+    EXPECT_EQ(e.description(), "Le fichier est d\xC3\xA9j\xC3\xA0 ouvert");
 }
 
 TEST_F(ARemoteObject, ServesSeveralObjectsInOneProcess) {
@@ -265,10 +258,8 @@ TEST_F(ARemoteObject, IsServedWhileTheServerPumpsItsMessageQueue) {
 }
 
 TEST_F(ARemoteObject, IsIntrospectableByAnyDBusClient) {
-    auto* remote = dynamic_cast<const IDispatch*>(object.get());
-    ASSERT_NE(remote, nullptr);
     QDBusMessage reply = QDBusConnection::sessionBus().call(
-        QDBusMessage::createMethodCall("org.zq.ZqAutomationTest", "/objects/1",
+        QDBusMessage::createMethodCall("org.zq.ZqAutomationTest", pathOf(object),
                                        "org.freedesktop.DBus.Introspectable", "Introspect"));
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     const std::string xml = reply.arguments().value(0).toString().toStdString();
@@ -279,6 +270,66 @@ TEST_F(ARemoteObject, IsIntrospectableByAnyDBusClient) {
     EXPECT_THAT(xml, ::testing::HasSubstr("<method name=\"Join\">"));
     EXPECT_THAT(xml,
                 ::testing::HasSubstr("<interface name=\"org.zq.Automation.ConnectionPoint\">"));
+    // The enumeration, and the property that takes it.
+    EXPECT_THAT(xml, ::testing::HasSubstr("<annotation name=\"org.zq.Automation.Enum.TestKind\" "
+                                          "value=\"Plain=0 Fancy=1 Other=7\"/>"));
+    EXPECT_THAT(xml,
+                ::testing::ContainsRegex("<property name=\"Kind\" type=\"i\" "
+                                         "access=\"readwrite\">.*<annotation "
+                                         "name=\"org.zq.Automation.Enum\" value=\"TestKind\"/>"));
+}
+
+TEST_F(ARemoteObject, IsReachedOnlyByThePeersItWasHandedTo) {
+    // An unguessable path, known to this peer alone.
+    const QString path = pathOf(object);
+    EXPECT_THAT(path.toStdString(), ::testing::MatchesRegex("/objects/[0-9a-f]{32}"));
+    DispatchPtr child = Call(object, "CreateChild").toObject();
+    EXPECT_EQ(Get(child, "Name").toString(), ".child");
+
+    QDBusConnection intruder =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "intruder");
+    auto ask = [&](const QString& at, const char* interface, const char* member,
+                   const QVariantList& args) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall("org.zq.ZqAutomationTest", at, interface, member);
+        call.setArguments(args);
+        return intruder.call(call, QDBus::Block, 5000);
+    };
+    for (const QString& at : {path, pathOf(child)}) {
+        const QDBusMessage get = ask(at, "org.freedesktop.DBus.Properties", "Get",
+                                     {"org.zq.ZqAutomationTest._cTestObject", "Name"});
+        EXPECT_EQ(get.errorName().toStdString(), "org.freedesktop.DBus.Error.UnknownObject");
+        const QDBusMessage join = ask(at, "org.zq.Automation.Dispatch", "Release", {});
+        EXPECT_EQ(join.errorName().toStdString(), "org.freedesktop.DBus.Error.UnknownObject");
+    }
+    const QDBusMessage folder =
+        ask("/objects", "org.freedesktop.DBus.Introspectable", "Introspect", {});
+    ASSERT_EQ(folder.type(), QDBusMessage::ReplyMessage);
+    EXPECT_THAT(folder.arguments().value(0).toString().toStdString(),
+                ::testing::Not(::testing::HasSubstr("<node name=")));
+    QDBusConnection::disconnectFromBus("intruder");
+    // Still there for its own peer.
+    EXPECT_EQ(Get(child, "Name").toString(), ".child");
+}
+
+TEST_F(ARemoteObject, RefusesToWriteAReadOnlyPropertyAndReadsNothingToListThemAll) {
+    auto properties = [&](const char* member, const QVariantList& args) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            "org.zq.ZqAutomationTest", pathOf(object), "org.freedesktop.DBus.Properties", member);
+        call.setArguments(args);
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    };
+    const QDBusMessage set = properties("Set", {"org.zq.ZqAutomationTest._cTestObject", "Total",
+                                                QVariant::fromValue(QDBusVariant(QVariant(3)))});
+    EXPECT_EQ(set.errorName().toStdString(), "org.freedesktop.DBus.Error.PropertyReadOnly");
+    EXPECT_EQ(set.errorMessage().toStdString(), "property is read-only");
+    EXPECT_EQ(codeOf([&] { Put(object, "Total", 3); }), win::DISP_E_MEMBERNOTFOUND);
+
+    for (int i = 0; i < 2; ++i) {
+        const QDBusMessage all = properties("GetAll", {"org.zq.ZqAutomationTest._cTestObject"});
+        ASSERT_EQ(all.type(), QDBusMessage::ReplyMessage) << all.errorMessage().toStdString();
+    }
+    EXPECT_EQ(Get(object, "Reads"), Variant(1));
 }
 
 TEST_F(ARemoteObject, FailsAtOnceWhenTheServerHasBeenKilled) {
@@ -288,6 +339,30 @@ TEST_F(ARemoteObject, FailsAtOnceWhenTheServerHasBeenKilled) {
     HRESULT code = codeOf([&] { Get(object, "Name"); });
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     EXPECT_THAT(static_cast<std::uint32_t>(code), ::testing::AnyOf(0x800706BAu, 0x800706BEu));
+}
+
+TEST_F(ALocalServer, EndsAServerThatDoesNotAnswerWithinTheBound) {
+    DispatchPtr object = CreateObject(zq::test::kTestProgId, 1s);
+    DispatchPtr child = Call(object, "CreateChild").toObject();
+    const pid_t pid = serverPid(object);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(codeOf([&] { Get(object, "Name"); }), RPC_E_TIMEOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_TRUE(pumpUntil([&] { return !processAlive(pid); }));
+    EXPECT_FALSE(ServerRunning(object));
+    EXPECT_FALSE(ServerRunning(child));
+    // The objects it handed out are bounded too, and fail at once now.
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_NE(codeOf([&] { Get(child, "Name"); }), win::S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, 1s);
+    // A new creation starts a new server.
+    DispatchPtr fresh = CreateObject(zq::test::kTestProgId, 1s);
+    EXPECT_NE(serverPid(fresh), pid);
+    EXPECT_TRUE(ServerRunning(fresh));
+    const pid_t freshPid = serverPid(fresh);
+    fresh.reset();
+    EXPECT_TRUE(pumpUntil([&] { return !processAlive(freshPid); }));
 }
 
 TEST_F(ALocalServer, EndsWhenItsLastObjectIsReleased) {
@@ -319,11 +394,9 @@ TEST_F(ALocalServer, CreatesAnewRightAfterTheLastRelease) {
 
 // A server whose bus goes away ends, though its idle time (10 s) has not passed.
 TEST_F(ALocalServer, EndsWhenItsBusIsGone) {
-    QProcess daemon;
-    daemon.start("dbus-daemon",
-                 {"--config-file=" ZQ_DBUS_SESSION_CONF, "--nofork", "--print-address=1"});
-    ASSERT_TRUE(daemon.waitForReadyRead(5000));
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    zq::test::PrivateBus lost;
+    ASSERT_TRUE(lost.start()) << lost.error();
+    const QString address = QString::fromStdString(lost.address());
     QProcess server;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
@@ -337,15 +410,13 @@ TEST_F(ALocalServer, EndsWhenItsBusIsGone) {
         }));
     }
     QDBusConnection::disconnectFromBus("lost-bus-probe");
-    daemon.kill();
-    daemon.waitForFinished(5000);
+    lost.end(SIGKILL);
     EXPECT_TRUE(server.waitForFinished(5000));
 }
 
 TEST_F(ALocalServer, EndsWhenItsClientIsKilled) {
     QProcess client;
-    client.start(QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string()),
-                 {"--hold-object"});
+    client.start(QString::fromStdString(win::host::selfExecutable().string()), {"--hold-object"});
     ASSERT_TRUE(client.waitForStarted(5000));
     ASSERT_TRUE(client.waitForReadyRead(10000)) << client.readAllStandardError().toStdString();
     pid_t pid = client.readLine().trimmed().toInt();
@@ -367,12 +438,23 @@ int holdObject() {
 
 } // namespace
 
+// Every test process on a bus of its own, so that the tests can run in parallel.
+class OnAPrivateBus : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(bus_.start()) << bus_.error();
+        bus_.makeSessionBus();
+    }
+    void TearDown() override { bus_.end(); }
+
+private:
+    zq::test::PrivateBus bus_;
+};
+
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--hold-object")
         return holdObject();
-    zq::test::runOnPrivateBus(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    int result = RUN_ALL_TESTS();
-    zq::test::leavePrivateBus();
-    return result;
+    ::testing::AddGlobalTestEnvironment(new OnAPrivateBus);
+    return RUN_ALL_TESTS();
 }

@@ -10,6 +10,13 @@ namespace zq::test {
 
 using namespace win::automation;
 
+const EnumInfo& testKinds() {
+    static const EnumInfo kinds{"TestKind",
+                                "{3b0b1c9e-6f0e-4d55-9a3f-2c5d8e7a1b40}",
+                                {{"Plain", 0}, {"Fancy", 1}, {"Other", 7}}};
+    return kinds;
+}
+
 const TypeInfo& testObjectType() {
     static const TypeInfo type =
         TypeInfo::Builder(kTestServerName, "_cTestObject")
@@ -20,6 +27,9 @@ const TypeInfo& testObjectType() {
             .propertyGet("Items", 5, VarType::Collection)
             .propertyGet("ProcessId", 6, VarType::Long)
             .propertyGet("MachineFolder", 7, VarType::String)
+            .propertyGet("Reads", 8, VarType::Long)
+            .property("Kind", 9, VarType::Long)
+            .ofEnumeration(testKinds())
             .method("Join", 10, VarType::String,
                     {arg("src", VarType::Collection).byReference(),
                      optionalArg("sep", VarType::String, ","),
@@ -66,6 +76,11 @@ public:
         onGet("Items", [this] { return Collection::fromStrings(items_); });
         onGet("ProcessId", [] { return static_cast<std::int32_t>(::getpid()); });
         onGet("MachineFolder", [] { return win::machine::root().string(); });
+        // A read that counts itself; a look at all properties does not count.
+        onGet("Reads", [this] { return ++reads_; });
+        onPeek("Reads", [this] { return reads_; });
+        onGet("Kind", [this] { return kind_; });
+        onPut("Kind", [this](std::int32_t value) { kind_ = value; });
         onMethod("Join", [](CollectionPtr src, std::string sep, bool upper) {
             std::string out;
             for (win::LONG i = 1; i <= src->Count(); ++i)
@@ -133,6 +148,8 @@ private:
     std::string name_;
     Variant flag_ = false;
     std::int16_t level_ = 0;
+    std::int32_t reads_ = 0;
+    std::int32_t kind_ = 0;
     std::vector<std::string> items_;
 };
 

@@ -1,12 +1,12 @@
 #include "files/Files.h"
 #include "machine/Machine.h"
 #include "machine/MachineSettings.h"
+#include "testsupport/ReadAll.h"
 #include "testsupport/TestMachine.h"
 
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace win;
@@ -26,12 +26,7 @@ protected:
     void write(const std::string& relative, const std::string& text) {
         std::ofstream(c(relative), std::ios::binary) << text;
     }
-    std::string read(const std::string& relative) const {
-        std::ifstream in(c(relative), std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
+    std::string read(const std::string& relative) const { return zq::test::readAll(c(relative)); }
     zq::test::TestMachine machine;
 };
 

@@ -3,11 +3,11 @@
 #include "files/Files.h"
 #include "inifile/zqIniFile.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/ReadAll.h"
 #include "testsupport/TestMachine.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace win;
@@ -23,12 +23,7 @@ protected:
         std::ofstream(machine.driveC() / "zintor" / "res" / "zintor.ini", std::ios::binary)
             << "[Parameters]\nQuiet=1\nUninstall=\nIsXPor2000=12abc\nNegative=-3\n";
     }
-    std::string content(const fs::path& file) const {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    std::string content(const fs::path& file) const { return zq::test::readAll(file); }
     zq::test::TestMachine machine;
 };
 

@@ -3,12 +3,12 @@
 #include "files/Files.h"
 #include "machine/ComError.h"
 #include "machine/Machine.h"
+#include "testsupport/ReadAll.h"
 #include "testsupport/TestMachine.h"
 
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
@@ -30,12 +30,7 @@ protected:
     void write(const std::string& content) const {
         std::ofstream(file(), std::ios::binary) << content;
     }
-    std::string content() const {
-        std::ifstream in(file(), std::ios::binary);
-        std::stringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    std::string content() const { return zq::test::readAll(file()); }
     zq::test::TestMachine machine;
     std::unique_ptr<zqIniFile> ini;
 };

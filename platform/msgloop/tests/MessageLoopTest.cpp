@@ -1,5 +1,7 @@
 #include "msgloop/MessageLoop.h"
 
+#include "testsupport/MessagePump.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
@@ -7,23 +9,13 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+using zq::test::pumpUntil;
 
 namespace {
 
 class AMessageLoop : public ::testing::Test {
 protected:
     void SetUp() override { win::EnsureMessageLoop(); }
-
-    // Pumps until `done` holds, at most for `limit`.
-    template <class Done> bool pumpUntil(Done done, std::chrono::milliseconds limit = 2000ms) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            win::WaitMessage(10ms);
-        }
-        return true;
-    }
 };
 
 TEST_F(AMessageLoop, MakesOneApplicationObject) {

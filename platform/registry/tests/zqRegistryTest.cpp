@@ -3,10 +3,12 @@
 #include "machine/ComError.h"
 #include "machine/Machine.h"
 #include "machine/MachineSettings.h"
+#include "testsupport/ComErrors.h"
 #include "testsupport/TestMachine.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace win;
@@ -95,14 +97,12 @@ TEST_F(TheRegistryComponent, CannotBeMadeWhenTheMachineLacksIt) {
     EXPECT_EQ(registry->GetValue(kUser, kServerKey, 1, "Lock"), "0");
 }
 
-template <class Call> ComError failureOf(Call&& call) {
-    try {
-        call();
-    } catch (const ComError& e) {
-        return e;
+ComError failureOf(const std::function<void()>& call) {
+    ComError raised = zq::test::raisedBy(call);
+    if (raised.code() == S_OK) {
+        ADD_FAILURE() << "no failure";
     }
-    ADD_FAILURE() << "no failure";
-    return ComError(S_OK, "");
+    return raised;
 }
 
 TEST_F(TheRegistryComponent, ReportsAFailedCallWithItsWin32ErrorAndWhatFailed) {

@@ -4,7 +4,11 @@
 #include "system/HostProcess.h"
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <thread>
 
 namespace zq::spooler::test {
 namespace {
@@ -106,6 +110,46 @@ TEST_F(Jobs, ThroughTheDocumentCalls) {
     ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 10s));
     EXPECT_EQ(monitorJobs(), std::vector<std::string>{"ZINTOR|TESTPORT|Letter|" +
                                                       std::to_string(id) + "|%!PS page"});
+}
+
+TEST_F(Jobs, AreListedAndDeletedQueuedOrPrinting) {
+    installPrinter("ZINTOR");
+    const win::DWORD hanging = win::spooler::PrintJob("ZINTOR", "stuck", "hang");
+    const win::DWORD queued = win::spooler::PrintJob("ZINTOR", "waits", "queued");
+    const win::DWORD kept = win::spooler::PrintJob("ZINTOR", "last", "kept");
+    win::HANDLE h = 0;
+    ASSERT_TRUE(win::OpenPrinter("ZINTOR", &h, nullptr));
+    std::vector<win::JOB_INFO_1> jobs;
+    ASSERT_TRUE(win::EnumJobs(h, 0, 10, 1, &jobs));
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[1].JobId, queued);
+    EXPECT_EQ(jobs[1].pDocument, "waits");
+    EXPECT_EQ(jobs[1].Position, 2u);
+    ASSERT_TRUE(win::EnumJobs(h, 1, 1, 1, &jobs));
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].JobId, queued);
+
+    // The first one prints (and would for a minute) when it is deleted.
+    const auto mark = machine_.path() / "monitor-hanging";
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(std::filesystem::exists(mark));
+    EXPECT_TRUE(win::SetJob(h, queued, 0, nullptr, win::JOB_CONTROL_DELETE));
+    EXPECT_TRUE(win::SetJob(h, hanging, 0, nullptr, win::JOB_CONTROL_DELETE));
+    EXPECT_FALSE(win::SetJob(h, 99999, 0, nullptr, win::JOB_CONTROL_DELETE));
+    EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_PARAMETER);
+    win::ClosePrinter(h);
+
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 5s));
+    EXPECT_EQ(monitorJobs(),
+              std::vector<std::string>{"ZINTOR|TESTPORT|last|" + std::to_string(kept) + "|kept"});
+    std::ifstream in(mark);
+    pid_t pid = 0;
+    in >> pid;
+    EXPECT_NE(kill(pid, 0), 0) << "the deleted job's program still runs";
+    EXPECT_NE(spoolerLog().find("deleted while it printed"), std::string::npos) << spoolerLog();
+    EXPECT_NE(spoolerLog().find("deleted before it printed"), std::string::npos) << spoolerLog();
 }
 
 TEST_F(Jobs, ThatCannotRunAreDroppedAndLogged) {

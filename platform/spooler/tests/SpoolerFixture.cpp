@@ -5,9 +5,11 @@
 #include "spooler/PrintQueue.h"
 #include "system/ServiceProcess.h"
 #include "system/Services.h"
+#include "testsupport/ReadAll.h"
 
+#include <chrono>
 #include <fstream>
-#include <sstream>
+#include <thread>
 
 namespace zq::spooler::test {
 
@@ -105,14 +107,31 @@ std::vector<std::string> SpoolerFixture::monitorJobs() const {
 }
 
 std::string SpoolerFixture::spoolerLog() const {
-    std::ifstream in(machine_.path() / "spooler.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return zq::test::readAll(machine_.path() / "spooler.log");
 }
 
 bool SpoolerFixture::keyExists(const std::string& key) const {
     return win::registry::keyExists(win::HKEY_LOCAL_MACHINE, key);
+}
+
+win::DWORD SpoolerFixture::spoolerState() {
+    win::SC_HANDLE manager = win::OpenSCManager(nullptr, nullptr, win::SC_MANAGER_CONNECT);
+    win::SC_HANDLE service = win::OpenService(manager, "Spooler", win::SERVICE_QUERY_STATUS);
+    win::SERVICE_STATUS status;
+    EXPECT_TRUE(win::QueryServiceStatus(service, &status));
+    win::CloseServiceHandle(service);
+    win::CloseServiceHandle(manager);
+    return status.dwCurrentState;
+}
+
+bool SpoolerFixture::waitForSpoolerState(win::DWORD state) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (spoolerState() != state) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 void SpoolerFixture::stopSpooler() {
@@ -121,9 +140,9 @@ void SpoolerFixture::stopSpooler() {
     win::SC_HANDLE service = win::OpenService(manager, "Spooler", win::SERVICE_STOP);
     win::SERVICE_STATUS status;
     EXPECT_TRUE(win::ControlService(service, win::SERVICE_CONTROL_STOP, &status));
-    EXPECT_EQ(status.dwCurrentState, win::SERVICE_STOPPED);
     win::CloseServiceHandle(service);
     win::CloseServiceHandle(manager);
+    EXPECT_TRUE(waitForSpoolerState(win::SERVICE_STOPPED));
 }
 
 void SpoolerFixture::startSpooler() {
@@ -133,6 +152,7 @@ void SpoolerFixture::startSpooler() {
     EXPECT_TRUE(win::StartService(service, 0, nullptr)) << win::GetLastError();
     win::CloseServiceHandle(service);
     win::CloseServiceHandle(manager);
+    EXPECT_TRUE(waitForSpoolerState(win::SERVICE_RUNNING));
 }
 
 } // namespace zq::spooler::test

@@ -40,8 +40,11 @@ protected:
     std::string spoolerLog() const;
     bool keyExists(const std::string& key) const;
 
+    // Through the service control manager, waiting (bounded) for the new state.
     void stopSpooler();
     void startSpooler();
+    win::DWORD spoolerState();
+    bool waitForSpoolerState(win::DWORD state);
 
     zq::test::TestMachine machine_;
     std::string systemDir_;

@@ -1,6 +1,8 @@
 // A port monitor's program for the spooler tests: appends each job to the machine's file
 // "monitor-jobs.log" as one line "<printer>|<port>|<document>|<job>|<data>". Data beginning
-// "sleep:<ms> " makes it take that long first; data beginning "fail" makes it exit with 3.
+// "sleep:<ms> " makes it take that long first; data beginning "fail" makes it exit with 3;
+// data beginning "hang" makes it leave its process id in the machine's file "monitor-hanging"
+// and wait a minute.
 
 #include <chrono>
 #include <cstdlib>
@@ -22,6 +24,14 @@ int main(int argc, char** argv) {
     const char* machine = std::getenv("ZQ_MACHINE");
     if (!machine)
         return 2;
+    if (data.rfind("hang", 0) == 0) {
+        const std::string mark = std::string(machine) + "/monitor-hanging";
+        const std::string pid = std::to_string(getpid());
+        int fd = open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        [[maybe_unused]] auto written = write(fd, pid.data(), pid.size());
+        close(fd);
+        std::this_thread::sleep_for(std::chrono::minutes(1));
+    }
     std::string line = options["--printer"] + "|" + options["--port"] + "|" +
                        options["--document"] + "|" + options["--job"] + "|" + data + "\n";
     std::string path = std::string(machine) + "/monitor-jobs.log";

@@ -1,0 +1,30 @@
+#pragma once
+
+// The module mdlExcelTest: whether a workbook, or one sheet of it, holds anything to print.
+
+#include "automation/Dispatch.h"
+#include "routes/RouteFailure.h"
+
+#include <chrono>
+#include <string>
+
+namespace zintor::mdlExcelTest {
+
+// True when no sheet is found not empty; a workbook that cannot be opened or read counts as
+// empty. Creates Excel into `excelApp` when it is empty, with every call into it bounded by
+// `callBound`. Never fails; a call that did not answer in time is kept in `hung`, so that the
+// workbook is not taken for empty for it.
+bool IsExcelFileEmpty(const std::string& path, win::automation::DispatchPtr& excelApp,
+                      std::chrono::milliseconds callBound, PendingError& hung);
+
+// Its used range is one cell holding nothing and it has no chart objects. A failure of the
+// used range or its cell is thrown to the caller.
+bool IsSheetEmpty(const win::automation::DispatchPtr& sheet);
+
+// Opens a workbook read-only, without updating links or the recent-files list.
+void OpenWorkbook(const win::automation::DispatchPtr& excelApp, const std::string& path);
+// The sheets of the active workbook.
+win::automation::DispatchPtr ActiveSheets(const win::automation::DispatchPtr& excelApp);
+void CloseActiveWorkbook(const win::automation::DispatchPtr& excelApp);
+
+} // namespace zintor::mdlExcelTest

@@ -1,0 +1,270 @@
+#include "server/BatchEngine.h"
+
+#include "automation/CreateObject.h"
+#include "core/Extensions.h"
+#include "core/FileChecks.h"
+#include "core/FileList.h"
+#include "core/PathNames.h"
+#include "core/ServerKeys.h"
+#include "core/TextCase.h"
+#include "registry/zqRegistry.h"
+#include "routes/OfficeApplications.h"
+#include "routes/OfficeRoutes.h"
+#include "routes/PrinterSettingsFile.h"
+#include "routes/RouteFailure.h"
+#include "server/BatchHost.h"
+#include "server/BatchProgress.h"
+#include "server/ConverterEvents.h"
+#include "server/ServerRouteHost.h"
+#include "server/mdlConverter.h"
+#include "ui/MessageBox.h"
+
+namespace zintor {
+
+namespace {
+
+constexpr std::int16_t kAutomationTrue = -1;
+constexpr const char* kEndConvertOption = " -EndConvert";
+constexpr const char* kPdfExtension = ".pdf";
+
+// Runs a clean-up step whatever happened before; its failure is kept when none was.
+template <class Step> void cleanUp(std::exception_ptr& failure, Step&& step) {
+    try {
+        step();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+}
+
+// The product reads the names from its settings file, one line each; an empty "Output File"
+// is not written at all.
+bool UsableOutputName(const PrinterSettings& s) {
+    auto oneLine = [](const std::string& text) {
+        return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+    };
+    return !s.OutputFile.empty() && oneLine(s.OutputFile) && oneLine(s.OutputFolder);
+}
+
+bool inList(const std::string& extension, void (*addExtensions)(ExtensionList&)) {
+    ExtensionList list;
+    addExtensions(list);
+    return IsInList(extension, list);
+}
+
+} // namespace
+
+void BatchEngine::Run() {
+    ConverterEvents& events = host_.Events();
+    PrinterSettingsFile& settingsFile = host_.SettingsFile();
+    std::exception_ptr failure;
+    {
+        mdlConverter::RunningBatch running([this] { host_.Cancel(); });
+        events.BatchStarted();
+        try {
+            // Never back up what a batch that died left in the file.
+            settingsFile.RestoreAbandonedBatch();
+            settingsFile.BackupPrinterSettings();
+            host_.Errors().Clear();
+            if (CheckList())
+                ConvertFiles();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        cleanUp(failure, [&] { settingsFile.RestorePrinterSettings(); });
+        if (failure)
+            cleanUp(failure, [&] { ReportFailure(failure); });
+    }
+    // The batch is over once its last event goes out: a client may schedule its next batch
+    // from inside this one.
+    events.BatchTerminated();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool BatchEngine::CheckList() {
+    if (host_.List().Count() == 0 || !AreAllFilesValid(host_.List())) {
+        Refuse(errors::InvalidFormat(host_.Text()));
+        return false;
+    }
+    if (!host_.Settings().FullInstalled) {
+        Refuse(errors::ZintorNotFound(host_.Text()));
+        return false;
+    }
+    return true;
+}
+
+void BatchEngine::ConvertFiles() {
+    host_.SettingsFile().SetLock(true);
+    std::exception_ptr failure;
+    try {
+        Prepare();
+        ConvertAll();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    cleanUp(failure, [&] { QuitApplications(); });
+    cleanUp(failure, [&] { host_.SettingsFile().SetLock(false); });
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void BatchEngine::Prepare() {
+    PrinterSettings& s = host_.Settings();
+    s.CombineDocuments = false;
+    s.ProcessPDF = host_.Registry().GetValue(static_cast<win::LONG>(win::HKEY_LOCAL_MACHINE),
+                                             kServerKey, 1, "EndProcessExe") +
+                   kEndConvertOption;
+    // In a merged batch the product mails or shows the one PDF after its last job only.
+    restoreEMail_ = s.EMail == kAutomationTrue && host_.CombineMode();
+    if (restoreEMail_)
+        s.EMail = 0;
+    restoreAutolaunch_ = s.Autolaunch == kAutomationTrue && host_.CombineMode();
+    if (restoreAutolaunch_)
+        s.Autolaunch = 0;
+}
+
+void BatchEngine::ConvertAll() {
+    const std::size_t count = host_.List().Count();
+    std::string firstDst;
+    for (std::size_t i = 1; i <= count; ++i) {
+        if (!ConvertOne(i, firstDst) || host_.CancelRequested())
+            return;
+        host_.PauseAfterFile();
+    }
+}
+
+bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
+    ConverterEvents& events = host_.Events();
+    PrinterSettings& s = host_.Settings();
+    if (i == host_.List().Count()) {
+        if (restoreEMail_)
+            s.EMail = kAutomationTrue;
+        if (restoreAutolaunch_)
+            s.Autolaunch = kAutomationTrue;
+    }
+    // Copies: clients' event handlers must not leave the batch holding a dangling entry.
+    const std::string src = host_.List().Item(i).FileSrc;
+    std::string dst = host_.List().Item(i).FileDst;
+    if (!s.CombineDocuments) {
+        if (!dst.empty()) {
+            s.OutputFile = GetFileBaseName(dst);
+            s.OutputFolder = GetFileFolder(dst);
+        } else {
+            s.OutputFile = GetFileFolder(src) + GetFileBaseName(src) + kPdfExtension;
+            s.OutputFolder = GetFileFolder(src);
+            dst = s.OutputFile;
+            host_.List().Item(i).FileDst = dst;
+        }
+    }
+    if (i == 1)
+        firstDst = dst;
+    events.BeginConvertion(src, host_.CombineMode() ? firstDst : dst);
+    // A name the product cannot be given, or none (it would keep an earlier job's "Output
+    // File" and write over that document's PDF), or the PDF of an earlier document of this
+    // batch: this document fails, the batch goes on.
+    const bool named =
+        UsableOutputName(s) && (host_.CombineMode() || destinations_.insert(lowerCase(dst)).second);
+    bool converted = false;
+    if (named) {
+        host_.Registry().SetValue(static_cast<win::LONG>(win::HKEY_CURRENT_USER), kServerKey, 1,
+                                  "EndProcessFile", s.OutputFile);
+        // Until this batch has printed something, no job may be appended to a PDF of
+        // another batch.
+        const bool combine = s.CombineDocuments;
+        s.CombineDocuments = combine && printedInBatch_;
+        host_.SettingsFile().SavePrinterSettings();
+        s.CombineDocuments = combine;
+        converted = RunRoute(src);
+    } else {
+        Refuse(errors::OutputNameInvalid(host_.Text(), src));
+    }
+    events.OnProgress(ProgressPercent(i, host_.List().Count()));
+
+    if (!converted) {
+        events.EndConvertion(src, dst, false);
+        if (host_.HaltOnError() == kAutomationTrue)
+            return false;
+    }
+    if (host_.CombineMode()) {
+        events.EndConvertion(src, firstDst, true);
+        events.FileConverted(src, firstDst);
+        // An empty workbook made no PDF: the next file starts it again.
+        if (host_.Errors().type() == ExcelFileEmpty)
+            host_.Errors().ClearType();
+        else
+            s.CombineDocuments = true;
+    } else if (named) {
+        const bool found = FileExists(dst);
+        if (!found)
+            host_.Errors().Record(errors::PdfFileNotFound(host_.Text(), src));
+        events.EndConvertion(src, dst, found);
+        events.FileConverted(src, dst);
+    } else {
+        events.FileConverted(src, dst);
+    }
+    return true;
+}
+
+bool BatchEngine::RunRoute(const std::string& src) {
+    ServerRouteHost route(host_);
+    const std::string extension = GetFileExtension(src);
+    bool converted = false;
+    if (inList(extension, AddWordConvertibleExtensions))
+        converted = ConvertWordFile(route, src);
+    if (inList(extension, AddExcelConvertibleExtensions))
+        converted = ConvertExcelFile(route, src);
+    if (inList(extension, AddPowerpointConvertibleExtensions))
+        converted = ConvertPowerpointFile(route, src);
+    printedInBatch_ = printedInBatch_ || route.Printed();
+    // An application whose process a bound ended (or that died) is of no use to the next
+    // document: that one creates it again.
+    DropEndedApplications(route);
+    return converted;
+}
+
+void BatchEngine::QuitApplications() {
+    using win::automation::Call;
+    using win::automation::DispatchPtr;
+    // Each is dropped even when its Quit fails, and the next is still quit. A failing Quit
+    // is no failure of the batch: the documents are done by now and the error state keeps
+    // what they reported.
+    auto quit = [](DispatchPtr& app, bool withoutSaving) {
+        if (!app) {
+            return;
+        }
+        DispatchPtr held = std::move(app);
+        app = nullptr;
+        try {
+            if (withoutSaving) {
+                Call(held, "Quit", {std::int16_t{0}}); // 0: close without saving
+            } else {
+                Call(held, "Quit");
+            }
+        } catch (...) {
+        }
+    };
+    // Only Word's Quit takes an argument; Excel's and PowerPoint's take none.
+    quit(host_.WordApp(), true);
+    quit(host_.ExcelApp(), false);
+    quit(host_.PowerpointApp(), false);
+}
+
+void BatchEngine::Refuse(const ErrorReport& report) {
+    if (host_.Errors().Record(report)) {
+        win::MessageBox(host_.Errors().text(), host_.Text().ErrorTitleBox,
+                        win::MB_OK | report.icon);
+    }
+}
+
+void BatchEngine::ReportFailure(const std::exception_ptr& failure) {
+    PendingError error;
+    try {
+        std::rethrow_exception(failure);
+    } catch (...) {
+        error.RecordCurrentException();
+    }
+    Refuse(errors::Unknown(host_.Text(), error.Number(), error.Description()));
+}
+
+} // namespace zintor

@@ -1,0 +1,204 @@
+// The whole road of a document, with only Word played by a fake: the printer product is
+// installed by its own installer, its monitor, port, driver and printer "ZINTOR" through the
+// spooler as the setup program installs them; Word's PrintOut sends a real PostScript job to
+// "ZINTOR", the spooler runs the product's port monitor, Ghostscript makes the PDF and the
+// end-process program reports the end of the job to the server's wait.
+
+#include "automation/Automation.h"
+#include "files/Files.h"
+#include "interface/ZintorLib.h"
+#include "machine/ComError.h"
+#include "msgloop/MessageLoop.h"
+#include "printer/ChildProcess.h"
+#include "printer/testing/PrinterInstallation.h"
+#include "registry/Registry.h"
+#include "routes/testing/FakeOffice.h"
+#include "server/cZintorConverter.h"
+#include "spooler/PrintQueue.h"
+#include "testsupport/MachineProcesses.h"
+#include "testsupport/MessagePump.h"
+#include "testsupport/ReadAll.h"
+#include "testsupport/TestMachine.h"
+#include "ui/MessageBox.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace win::automation;
+using zintor::cZintorConverter;
+using zq::fake::FakeOffice;
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace std::chrono_literals;
+using zq::test::readAll;
+
+constexpr const char* kHelloPage =
+    "%!PS\n/Helvetica findfont 24 scalefont setfont 72 700 moveto (Hello) show showpage\n";
+constexpr const char* kServerKey = "Software\\Quenlow\\DLLs\\ZintorLib";
+
+// Page count of a PDF as pdfinfo reads it, -1 when it is not a readable PDF.
+int pageCount(const fs::path& pdf) {
+    fs::path out = pdf;
+    out += ".info";
+    zq::printer::ChildOptions options;
+    options.output = out;
+    options.killOnTimeout = true;
+    auto result = zq::printer::runAndWait({"/usr/bin/pdfinfo", pdf.string()}, options, 30s);
+    const std::string text = readAll(out);
+    fs::remove(out);
+    const auto at = text.find("Pages:");
+    if (!result.finished || result.exitCode != 0 || at == std::string::npos)
+        return -1;
+    return std::stoi(text.substr(at + 6));
+}
+
+struct TheRoadOfADocument : ::testing::Test {
+    zq::test::TestMachine machine;
+    win::HeadlessMessageBoxes boxes;
+    FakeOffice office;
+    std::string product; // the product folder, with its trailing backslash
+    std::shared_ptr<cZintorConverter> converter;
+    std::vector<std::string> ended;          // "src > dst ok|failed", in order
+    std::vector<std::string> activePrinters; // Word's active printer at each PrintOut
+    bool terminated = false;
+    // What Word prints for each document in turn; a page of greeting when nothing is left.
+    std::vector<std::string> jobData;
+
+    void SetUp() override {
+        win::SetMessageBoxBackend(&boxes);
+        win::EnsureMessageLoop();
+        product = zq::printer::test::installProductAndPrinter().productFolder();
+        // A broken road fails within the test's time rather than after the default bound.
+        win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "10");
+        win::CreateDirectory("C:\\docs");
+        win::CreateDirectory("C:\\out");
+
+        office.onPrintOut = [this](const std::string& printed) { printOut(printed); };
+        converter = std::make_shared<cZintorConverter>();
+        converter->SetFilePause([] { std::this_thread::sleep_for(10ms); });
+        auto sink = EventSink::create(zintor::cZintorConverterEvents());
+        sink->on("BatchTerminated", [this] { terminated = true; });
+        sink->on("EndConvertion", [this](std::string src, std::string dst, bool ok) {
+            ended.push_back(src + " > " + dst + (ok ? " ok" : " failed"));
+        });
+        DispatchPtr(converter)->connectionPoint()->Advise(sink);
+    }
+    void TearDown() override {
+        converter.reset();
+        EXPECT_TRUE(win::spooler::EndSpoolerProcess(10s));
+        win::SetMessageBoxBackend(nullptr);
+    }
+
+    // Word prints the open document to its active printer: a real job for the spooler.
+    void printOut(const std::string& printed) {
+        const std::string printer = office.Object("Application")->Value("ActivePrinter").toString();
+        activePrinters.push_back(printer);
+        if (printer != "ZINTOR")
+            throw win::ComError(win::E_FAIL, "Word printed to " + printer);
+        std::string data = kHelloPage;
+        if (!jobData.empty()) {
+            data = jobData.front();
+            jobData.erase(jobData.begin());
+        }
+        if (win::spooler::PrintJob(printer, printed, data) == 0) {
+            throw win::ComError(win::E_FAIL,
+                                "PrintJob failed: " + std::to_string(win::GetLastError()));
+        }
+    }
+
+    std::string document(const std::string& name) {
+        const std::string path = "C:\\docs\\" + name;
+        win::WriteWholeFile(path, "not read by the fake");
+        return path;
+    }
+    fs::path host(const std::string& windowsPath) const {
+        return win::HostPath(windowsPath).value_or(fs::path());
+    }
+    std::string settingsFile() const { return readAll(host(product + "res\\zintor.ini")); }
+    std::string productLog() const { return readAll(host(product + "zintor.log")); }
+    std::string serverValue(const std::string& name) const {
+        std::string value;
+        win::registry::readString(win::HKEY_CURRENT_USER, kServerKey, name, &value);
+        return value;
+    }
+    // Pumps the message loop until the scheduled batch has ended, at most a minute.
+    void runBatch() {
+        ASSERT_TRUE(zq::test::pumpUntil([this] { return terminated; }, 60s))
+            << "the batch did not end";
+    }
+};
+
+TEST_F(TheRoadOfADocument, EachDocumentBecomesItsOwnOnePagePdf) {
+    ASSERT_TRUE(converter->FullInstalled());
+    const std::string settingsBefore = settingsFile();
+    const std::string a = document("a.doc");
+    const std::string b = document("b.doc");
+    converter->AddFile(a);
+    converter->AddFile(b, "C:\\out\\given.pdf");
+    converter->StartBatch();
+    runBatch();
+
+    EXPECT_EQ(ended, (std::vector<std::string>{a + " > C:\\docs\\a.pdf ok",
+                                               b + " > C:\\out\\given.pdf ok"}))
+        << converter->ErrLibelle() << "\n"
+        << productLog();
+    EXPECT_EQ(activePrinters, (std::vector<std::string>{"ZINTOR", "ZINTOR"}));
+    EXPECT_EQ(pageCount(host("C:\\docs\\a.pdf")), 1) << productLog();
+    EXPECT_EQ(pageCount(host("C:\\out\\given.pdf")), 1) << productLog();
+    EXPECT_EQ(converter->ErrNumber(), 0);
+    EXPECT_EQ(serverValue("EndConvert"), "TRUE");
+    EXPECT_EQ(serverValue("Lock"), "FALSE");
+    EXPECT_EQ(settingsFile(), settingsBefore);
+}
+
+TEST_F(TheRoadOfADocument, AMergedBatchBecomesOnePdfAtTheFirstDestination) {
+    ASSERT_TRUE(converter->FullInstalled());
+    const std::string settingsBefore = settingsFile();
+    const std::vector<std::string> sources = {document("first.doc"), document("second.doc")};
+    converter->ConvertListOfFile(
+        zintor::ItemSource{sources.size(), [sources](std::size_t k) { return sources[k - 1]; }});
+    runBatch();
+
+    const std::string merged = "C:\\docs\\first.pdf";
+    EXPECT_EQ(ended, (std::vector<std::string>{sources[0] + " > " + merged + " ok",
+                                               sources[1] + " > " + merged + " ok"}))
+        << converter->ErrLibelle() << "\n"
+        << productLog();
+    EXPECT_EQ(pageCount(host(merged)), 2) << productLog();
+    EXPECT_FALSE(fs::exists(host("C:\\docs\\second.pdf")));
+    EXPECT_EQ(settingsFile(), settingsBefore);
+}
+
+TEST_F(TheRoadOfADocument, TakesAJobThatDidNotEndInTimeOffThePrinter) {
+    win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "2");
+    const std::string a = document("a.doc");
+    const std::string b = document("b.doc");
+    // Ghostscript never ends the first job; left queued it would end as the second's PDF.
+    jobData = {"%!PS\n{} loop\n", kHelloPage};
+    converter->AddFile(a);
+    converter->AddFile(b);
+    converter->StartBatch();
+    runBatch();
+
+    EXPECT_EQ(ended, (std::vector<std::string>{a + " > C:\\docs\\a.pdf failed",
+                                               a + " > C:\\docs\\a.pdf failed",
+                                               b + " > C:\\docs\\b.pdf ok"}))
+        << productLog();
+    EXPECT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 0ms));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(fs::exists(host("C:\\docs\\a.pdf")));
+    EXPECT_EQ(pageCount(host("C:\\docs\\b.pdf")), 1) << productLog();
+    // Its Ghostscript went with it: only the spooler's process runs on the machine now.
+    EXPECT_EQ(zq::test::MachineProcesses(machine.path()).size(), 1u);
+}
+
+} // namespace

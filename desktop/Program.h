@@ -1,0 +1,30 @@
+#pragma once
+
+// What the whole program shares: its registry object (current key "Software\Quenlow\Lumatro"
+// under HKEY_CURRENT_USER), its folder, the folder it was started in, and the hand-over.
+
+#include "HandOver.h"
+#include "registry/zqRegistry.h"
+
+#include <memory>
+#include <string>
+
+namespace lumatro {
+
+inline constexpr const char* kProgramKey = "Software\\Quenlow\\Lumatro";
+
+struct Program {
+    std::unique_ptr<win::zqRegistry> registry;
+    std::string folder;      // Windows path of the program's folder (language, skins)
+    std::string startFolder; // the current folder when the program started
+    std::unique_ptr<HandOver> handOver;
+};
+
+// A path as the user gave it, made absolute against the folder the program started in (a
+// Windows path of the machine, Z:\... for a host path), so that neither the skin loader's
+// change of folder nor the server, which runs elsewhere, changes what it names. Text that
+// holds a double quote is no single path and stays as it is, and so does a path that names
+// no folder of the machine.
+std::string AbsolutePath(const std::string& text, const std::string& startFolder);
+
+} // namespace lumatro

@@ -1,0 +1,102 @@
+#include "FakeConverter.h"
+
+#include "automation/Collection.h"
+#include "automation/ConnectionPoint.h"
+#include "files/Files.h"
+#include "machine/AsciiCase.h"
+#include "machine/ComError.h"
+
+#include <algorithm>
+
+namespace lumatro::test {
+
+using win::automation::Collection;
+using win::automation::CollectionPtr;
+using win::automation::Variant;
+
+FakeConverter::FakeConverter()
+    : DispatchObject(zintor::cZintorConverterInterface(), &zintor::cZintorConverterEvents()) {
+    onPut("Language", [this](std::string value) {
+        log("Language=" + value);
+        language = value;
+    });
+    onGet("Language", [this] { return language; });
+    onGet("QualityList", [this]() -> CollectionPtr {
+        log("QualityList");
+        if (win::asciiLower(language) == "french")
+            return Collection::fromStrings({"Normale", "Basse", "Moyenne", "Haute"});
+        return Collection::fromStrings({"Default", "Low", "Medium", "High"});
+    });
+    onGet("FullInstalled", [this] {
+        log("FullInstalled");
+        return fullInstalled;
+    });
+    onPut("ErrGestion", [this](std::int32_t value) { log("ErrGestion=" + std::to_string(value)); });
+    onGet("ExtensionValidList", [this] { return Collection::fromStrings(validExtensions); });
+    onGet("ExtensionValidWord", [this] { return Collection::fromStrings(wordExtensions); });
+    onGet("ExtensionValidExcel", [this] { return Collection::fromStrings(excelExtensions); });
+    onGet("ExtensionValidPowerpoint",
+          [this] { return Collection::fromStrings(powerpointExtensions); });
+    // As the server judges: an existing file with one of its extensions.
+    onMethod("IsValidFile", [this](std::string src) {
+        log("IsValidFile=" + src);
+        const auto dot = src.rfind('.');
+        const std::string extension = dot == std::string::npos ? "" : src.substr(dot + 1);
+        return win::GetFileAttributes(src) != win::INVALID_FILE_ATTRIBUTES &&
+               std::find(validExtensions.begin(), validExtensions.end(),
+                         win::asciiLower(extension)) != validExtensions.end();
+    });
+    onPut("Quality", [this](std::int16_t value) { log("Quality=" + std::to_string(value)); });
+    onPut("Autolaunch",
+          [this](bool value) { log(std::string("Autolaunch=") + (value ? "true" : "false")); });
+    onPut("EMail", [this](bool value) { log(std::string("EMail=") + (value ? "true" : "false")); });
+    onMethod("ClearListOfFile", [this] { log("ClearListOfFile"); });
+    onMethod("AddFile",
+             [this](std::string src, std::string dst) { log("AddFile=" + src + "|" + dst); });
+    onMethod("StartBatch", [this] { log("StartBatch"); });
+    onMethod("ConvertListOfFile", [this](CollectionPtr src, std::string dst, bool saveBox) {
+        std::string items;
+        for (const auto& item : src->strings())
+            items += (items.empty() ? "" : ";") + item;
+        log("ConvertListOfFile=" + items + "|" + dst + "|" + (saveBox ? "true" : "false"));
+        return false;
+    });
+    onGet("ErrType", [this] {
+        log("ErrType");
+        return errType;
+    });
+    onGet("ErrLibelle", [this] {
+        log("ErrLibelle");
+        return errLibelle;
+    });
+}
+
+std::vector<std::string> FakeConverter::batchCalls() const {
+    auto from = std::find_if(calls.rbegin(), calls.rend(),
+                             [](const std::string& c) { return c.rfind("Quality=", 0) == 0; });
+    if (from == calls.rend())
+        return {};
+    std::vector<std::string> out;
+    for (auto it = from.base() - 1; it != calls.end(); ++it)
+        if (it->rfind("IsValidFile", 0) != 0 && it->rfind("Err", 0) != 0)
+            out.push_back(*it);
+    return out;
+}
+
+void FakeConverter::raise(const std::string& event, std::vector<Variant> args) {
+    events().Raise(event, std::move(args));
+}
+
+void FakeConverter::endConvertion(const std::string& src, const std::string& dst, bool ok) {
+    raise("EndConvertion", {Variant(src), Variant(dst), Variant(ok)});
+}
+
+void FakeConverter::log(const std::string& call) {
+    calls.push_back(call);
+    if (onCall)
+        onCall(call);
+    if (!failingCall.empty() && call.rfind(failingCall, 0) == 0)
+        throw win::ComError(failure, failureText);
+}
+
+} // namespace lumatro::test

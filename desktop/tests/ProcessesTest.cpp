@@ -1,0 +1,179 @@
+// The hand-over between real processes: Lumatro processes (on the headless toolkit, their
+// message boxes in the machine's log) and the test process, which runs the program's start
+// in itself to be the receiving instance where a test needs to see its list; the real
+// server started by D-Bus activation on a private bus, with the printer product installed.
+
+#include "RealServer.h"
+#include "StartUp.h"
+#include "files/Files.h"
+#include "msgloop/MessageLoop.h"
+#include "registry/Registry.h"
+#include "system/Mutex.h"
+#include "ui/HeadlessToolkit.h"
+#include "ui/MessageBox.h"
+
+#include <QProcess>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using lumatro::StartUp;
+
+namespace {
+
+const auto* const gBus =
+    ::testing::AddGlobalTestEnvironment(new lumatro::test::RealServer(/*withOffice=*/false));
+
+struct RealProcesses : ::testing::Test {
+    fs::path home;
+    win::ui::HeadlessToolkit toolkit;
+    win::HeadlessMessageBoxes boxes;
+    std::unique_ptr<StartUp> receiver;
+
+    void SetUp() override {
+        win::ui::SetToolkit(&toolkit);
+        win::SetMessageBoxBackend(&boxes);
+        home = lumatro::test::RealServer::machinePath() /
+               ("home-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::create_directories(home);
+        win::registry::writeString(win::HKEY_CURRENT_USER, lumatro::kProgramKey, "Run", "0");
+        win::registry::writeString(win::HKEY_CURRENT_USER, lumatro::kProgramKey, "File", "");
+    }
+    void TearDown() override {
+        if (receiver && receiver->window() && receiver->window()->loaded())
+            receiver->window()->Unload(win::ui::UnloadMode::TaskManager);
+        receiver.reset();
+        win::SetMessageBoxBackend(nullptr);
+        win::ui::SetToolkit(nullptr);
+    }
+
+    std::unique_ptr<QProcess> lumatro(const std::string& document) {
+        auto process = std::make_unique<QProcess>();
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZQ_UI", "headless");
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(QString::fromStdString(home.string()));
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(ZQ_LUMATRO, {QString::fromStdString(document)});
+        EXPECT_TRUE(process->waitForStarted(5000));
+        return process;
+    }
+    // A start that hands its document over ends at once, without a window.
+    void handOver(const std::string& document) {
+        auto process = lumatro(document);
+        ASSERT_TRUE(process->waitForFinished(10000)) << document;
+        EXPECT_EQ(process->exitCode(), 0) << document;
+    }
+    // The test process becomes the receiving instance with this document.
+    void receive(const std::string& document) {
+        receiver =
+            std::make_unique<StartUp>(win::WindowsPath(ZQ_PROGRAM_DIR), win::WindowsPath(home));
+        ASSERT_TRUE(receiver->Main(document))
+            << (boxes.shown().empty() ? "" : boxes.shown().back().text);
+        ASSERT_EQ(receiver->window()->CallMode, 1);
+    }
+    std::vector<std::string> list() const { return receiver->window()->LstFile.items(); }
+    // Serves the receiver's timer until its list holds n entries, at most `bound`.
+    bool listReaches(std::size_t n, std::chrono::milliseconds bound) {
+        const auto until = std::chrono::steady_clock::now() + bound;
+        while (list().size() < n && std::chrono::steady_clock::now() < until)
+            win::WaitMessage(20ms);
+        return list().size() >= n;
+    }
+    std::string value(const char* name) const {
+        std::string out;
+        win::registry::readString(win::HKEY_CURRENT_USER, lumatro::kProgramKey, name, &out);
+        return out;
+    }
+    std::string at(const std::string& name) const { return win::WindowsPath(home / name); }
+    // Whether a receiving instance holds its lock, looked at under the values' lock so that
+    // the look never makes a start think it has none.
+    static bool receiverRuns() {
+        win::HANDLE values = win::CreateMutexA(nullptr, win::TRUE, "Lumatro.HandOver");
+        win::HANDLE lock = win::CreateMutexA(nullptr, win::FALSE, "Lumatro.Receiver");
+        const win::DWORD wait = win::WaitForSingleObject(lock, 0);
+        win::CloseHandle(lock);
+        win::CloseHandle(values);
+        return wait == win::WAIT_TIMEOUT;
+    }
+};
+
+TEST_F(RealProcesses, ASecondStartHandsItsDocumentToTheFirstWithinAFewTicks) {
+    ASSERT_NO_FATAL_FAILURE(receive(at("first.doc")));
+    const auto before = std::chrono::steady_clock::now();
+    handOver("second.doc");
+    EXPECT_TRUE(listReaches(2, 1s));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    EXPECT_EQ(list(), (std::vector<std::string>{at("first.doc"), at("second.doc")}));
+    EXPECT_EQ(value("File"), "");
+    receiver->window()->LblClose.click();
+    EXPECT_EQ(value("Run"), "0");
+}
+
+TEST_F(RealProcesses, LoseNoDocumentWhenTheReceiverIsKilled) {
+    auto first = lumatro("a.doc");
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!receiverRuns() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(receiverRuns());
+    ::kill(static_cast<pid_t>(first->processId()), SIGSTOP); // its timer takes nothing more
+    handOver("b, handed while it hung.doc");
+    EXPECT_EQ(value("File"), "\"" + at("b, handed while it hung.doc") + "\"");
+    ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
+    ASSERT_TRUE(first->waitForFinished(5000));
+    EXPECT_EQ(value("Run"), "1");
+
+    ASSERT_NO_FATAL_FAILURE(receive(at("c.doc")));
+    EXPECT_TRUE(listReaches(2, 2s));
+    EXPECT_EQ(list(), (std::vector<std::string>{at("c.doc"), at("b, handed while it hung.doc")}));
+}
+
+TEST_F(RealProcesses, AReceivingProcessTakesWhatIsHandedAndClosesOnSigterm) {
+    auto first = lumatro("a.doc");
+    auto until = std::chrono::steady_clock::now() + 20s;
+    while (!receiverRuns() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    handOver("b.doc");
+    until = std::chrono::steady_clock::now() + 20s;
+    while (value("File") != "" && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(value("File"), "") << "its timer took the document";
+    // A process manager's end is the task manager's close: the close steps run.
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(10000));
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_EQ(value("Run"), "0");
+    EXPECT_EQ(value("Mode"), "Classic");
+    EXPECT_FALSE(receiverRuns());
+}
+
+TEST_F(RealProcesses, TwentyStartsAtOnceLoseNone) {
+    ASSERT_NO_FATAL_FAILURE(receive(at("first.doc")));
+    std::vector<std::unique_ptr<QProcess>> starts;
+    std::vector<std::string> expected{at("first.doc")};
+    for (int k = 1; k <= 20; ++k) {
+        const std::string name = "doc " + std::to_string(k) + (k % 5 == 0 ? ", comma.doc" : ".doc");
+        expected.push_back(at(name));
+        starts.push_back(lumatro(name));
+    }
+    for (auto& start : starts) {
+        ASSERT_TRUE(start->waitForFinished(20000));
+        EXPECT_EQ(start->exitCode(), 0);
+    }
+    EXPECT_TRUE(listReaches(21, 5s));
+    auto got = list();
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(value("File"), "");
+}
+
+} // namespace
