@@ -10,6 +10,7 @@
 #include "automation/Automation.h"
 #include "files/Files.h"
 #include "interface/ZintorLib.h"
+#include "machine/SelfExecutable.h"
 #include "msgloop/MessageLoop.h"
 #include "office/OfficeProcess.h"
 #include "office/OfficeProfile.h"
@@ -20,12 +21,14 @@
 #include "spooler/PrintQueue.h"
 #include "system/HostProcess.h"
 #include "testsupport/MachineProcesses.h"
+#include "testsupport/ReadAll.h"
 #include "testsupport/TestMachine.h"
 
 #include <QProcess>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -45,6 +48,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace win::automation;
 using Clock = std::chrono::steady_clock;
+using zq::test::readAll;
 
 namespace {
 
@@ -58,13 +62,6 @@ constexpr int kRuns = 3;
 
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
-}
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // A "Name:   123 kB" line of a /proc file, in kB.
@@ -523,6 +520,20 @@ int main(int argc, char** argv) {
         std::printf("    Ghostscript alone on that PDF:            %.3f s\n",
                     seconds(Clock::now() - started));
     }
+    // Nothing of the run outlives it: the servers end with their objects, then the spooler.
+    const auto until = Clock::now() + 15s;
+    auto servers = [&] {
+        auto pids = machineProcesses(machine.path());
+        std::erase_if(pids, [](pid_t pid) { return programOf(pid) == "zq-spoolsv"; });
+        return pids;
+    };
+    while (!servers().empty() && Clock::now() < until) {
+        win::WaitMessage(50ms);
+    }
     win::spooler::EndSpoolerProcess(10s);
+    for (const pid_t pid : machineProcesses(machine.path())) {
+        std::fprintf(stderr, "still running at the end, killed: %s\n", programOf(pid).c_str());
+        kill(pid, SIGKILL);
+    }
     return 0;
 }
