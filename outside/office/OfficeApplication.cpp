@@ -10,6 +10,8 @@
 
 #include <QDBusConnectionInterface>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <unistd.h>
@@ -24,10 +26,43 @@ constexpr const char* kServerKey = "Software\\Quenlow\\DLLs\\ZintorLib";
 constexpr std::chrono::seconds kDefaultCallTimeout{120};
 constexpr std::size_t kHeadSize = 1 << 20;
 
+// A process that has ended counts as gone also while its parent has not reaped it.
+bool processRunning(pid_t pid) {
+    if (kill(pid, 0) != 0 && errno == ESRCH) {
+        return false;
+    }
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto end = line.rfind(')');
+    return end == std::string::npos || end + 2 >= line.size() || line[end + 2] != 'Z';
+}
+
+// The profiles of stand-ins that were killed before they could remove theirs ("<pid>-<n>",
+// the pid no longer running).
+void removeOrphanedProfiles(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const auto dash = name.find('-');
+        if (dash == std::string::npos || dash == 0 ||
+            name.find_first_not_of("0123456789") != dash) {
+            continue;
+        }
+        const auto pid = static_cast<pid_t>(std::stol(name.substr(0, dash)));
+        if (pid != getpid() && !processRunning(pid)) {
+            std::filesystem::remove_all(entry.path(), error);
+        }
+    }
+}
+
 std::filesystem::path newProfileFolder() {
     static std::atomic<int> counter{0};
-    return win::machine::root() / "office-profiles" /
-           (std::to_string(getpid()) + "-" + std::to_string(++counter));
+    const auto folder = win::machine::root() / "office-profiles";
+    if (counter == 0) {
+        removeOrphanedProfiles(folder);
+    }
+    return folder / (std::to_string(getpid()) + "-" + std::to_string(++counter));
 }
 
 // The process of the client whose call is being served; 0 outside a call or when the bus

@@ -64,6 +64,11 @@ pid_t spawnOffice(const std::filesystem::path& profile, const std::string& pipeN
         "--norestore",     "--accept=pipe,name=" + pipeName + ";urp;StarOffice.ComponentContext"};
     request.newProcessGroup = true;
     request.parentDeathSignal = SIGKILL;
+    // Its temporary files in its profile, so that they go with it also when it is killed.
+    const auto temporary = profile / "tmp";
+    std::error_code ignored;
+    std::filesystem::create_directories(temporary, ignored);
+    request.env["TMPDIR"] = temporary.string();
     // Beside the profiles, so that a crash leaves its trace for whoever looks.
     request.outputFile = profile.parent_path() / "office.log";
     return win::host::spawn(request);
