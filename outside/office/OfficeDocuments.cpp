@@ -336,23 +336,40 @@ std::string exportTo(OfficeProcess::Impl& d, const uno::Reference<lang::XCompone
 
 namespace {
 
-// A print job carries no transparency: a printer flattens it. Exported as PDF/A-1b, the
-// office flattens it itself, once; left in, the printer's own conversion to PDF 1.3 flattens
-// it again for every use (seconds for a web page with forty half-transparent image marks).
-beans::PropertyValue printable(std::vector<beans::PropertyValue> filterData = {}) {
-    filterData.push_back(property("SelectPdfVersion", uno::Any(sal_Int32(1))));
-    return property("FilterData", uno::Any(properties(filterData)));
+// A print job carries no transparency: a printer flattens it. Left in, the printer's own
+// conversion to PDF 1.3 flattens it again for every use (seconds for a web page with forty
+// half-transparent image marks); so a PDF that has some is made again as PDF/A-1b, which the
+// office flattens itself, once. (Not every PDF: PDF/A costs the printer's conversion a little
+// on each job.)
+bool hasTransparency(const std::string& pdf) {
+    for (const char* mark : {"/SMask", "/S/Transparency", "/S /Transparency", "/ca ", "/CA "}) {
+        if (pdf.find(mark) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string exportPrintable(OfficeProcess::Impl& d,
+                            const uno::Reference<lang::XComponent>& document, const char* filter,
+                            std::vector<beans::PropertyValue> filterData) {
+    auto options = [&](bool flattened) {
+        auto data = filterData;
+        if (flattened) {
+            data.push_back(property("SelectPdfVersion", uno::Any(sal_Int32(1))));
+        }
+        return properties({property("FilterName", uno::Any(rtl::OUString::createFromAscii(filter))),
+                           property("FilterData", uno::Any(properties(data)))});
+    };
+    std::string pdf = exportTo(d, document, options(false));
+    return hasTransparency(pdf) ? exportTo(d, document, options(true)) : pdf;
 }
 
 } // namespace
 
 std::string OfficeProcess::ExportPdf(DocumentId document) {
     const auto& open = impl_->document(document);
-    const auto options =
-        properties({property("FilterName",
-                             uno::Any(rtl::OUString::createFromAscii(exportFilterOf(open.kind)))),
-                    printable()});
-    return exportTo(*impl_, open.model, options);
+    return exportPrintable(*impl_, open.model, exportFilterOf(open.kind), {});
 }
 
 std::string OfficeProcess::ExportSheetPdf(DocumentId document, int sheet) {
@@ -360,10 +377,7 @@ std::string OfficeProcess::ExportSheetPdf(DocumentId document, int sheet) {
     const auto model = d.document(document).model;
     const auto one =
         d.bounded("the sheet could not be found", [&] { return sheetOf(model, sheet); });
-    const auto options =
-        properties({property("FilterName", uno::Any(rtl::OUString("calc_pdf_Export"))),
-                    printable({property("Selection", uno::Any(one))})});
-    return exportTo(d, model, options);
+    return exportPrintable(d, model, "calc_pdf_Export", {property("Selection", uno::Any(one))});
 }
 
 int OfficeProcess::SheetCount(DocumentId document) {
