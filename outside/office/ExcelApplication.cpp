@@ -2,7 +2,12 @@
 
 #include "automation/Collection.h"
 #include "office/OfficeApplication.h"
+#include "office/RegionalSettings.h"
+#include "office/TextImport.h"
 
+#include <cctype>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace zq::office {
@@ -102,29 +107,79 @@ const TypeInfo& chartObjectsType() {
 }
 
 struct OpenWorkbook {
+    int handle; // this opening's own: objects of an earlier opening of the file stay closed
     OfficeProcess::DocumentId id;
     std::string name;
+    std::filesystem::path file;
+    std::string filterOptions;
+};
+
+// A workbook closed but kept loaded, for the route opens each workbook twice in a row (once
+// to see whether it is empty, once to print it): the same unchanged file opens again at once.
+struct ParkedWorkbook {
+    OfficeProcess::DocumentId id;
+    std::filesystem::path file;
+    std::uintmax_t size;
+    std::filesystem::file_time_type modified;
+    std::string filterOptions;
 };
 
 struct ExcelSession : OfficeSession {
-    ExcelSession() : OfficeSession("Excel") {}
     bool visible = false;
     std::string activePrinter;
     std::vector<OpenWorkbook> workbooks; // the last one is the active workbook
+    std::optional<ParkedWorkbook> parked;
+    int nextHandle = 1;
 
-    bool isOpen(OfficeProcess::DocumentId id) const {
+    bool isOpen(int handle) const {
         for (const auto& workbook : workbooks) {
-            if (workbook.id == id) {
+            if (workbook.handle == handle) {
                 return true;
             }
         }
         return false;
     }
     // A workbook that has been closed is an object Excel no longer knows.
-    void checkOpen(OfficeProcess::DocumentId id) const {
+    void checkOpen(int handle) const {
         check();
-        if (!isOpen(id)) {
+        if (!isOpen(handle)) {
             raise(kExcelFailed, "Application-defined or object-defined error");
+        }
+    }
+
+    OpenWorkbook open(const std::filesystem::path& file, const LoadRequest& request) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        const auto modified = std::filesystem::last_write_time(file, error);
+        OfficeProcess::DocumentId id = 0;
+        if (parked && parked->file == file && parked->size == size &&
+            parked->modified == modified && parked->filterOptions == request.filterOptions) {
+            id = parked->id;
+        } else {
+            unpark();
+            id = OfficeSession::open(file, request);
+        }
+        parked.reset();
+        return {nextHandle++, id, file.filename().string(), file, request.filterOptions};
+    }
+    void close(const OpenWorkbook& workbook) {
+        std::erase_if(workbooks,
+                      [&](const OpenWorkbook& w) { return w.handle == workbook.handle; });
+        unpark();
+        std::error_code error;
+        const auto size = std::filesystem::file_size(workbook.file, error);
+        const auto modified = std::filesystem::last_write_time(workbook.file, error);
+        if (error) {
+            OfficeSession::close(workbook.id);
+            return;
+        }
+        parked = ParkedWorkbook{workbook.id, workbook.file, size, modified, workbook.filterOptions};
+    }
+    void unpark() {
+        if (parked) {
+            const auto id = parked->id;
+            parked.reset();
+            OfficeSession::close(id);
         }
     }
 };
@@ -178,21 +233,21 @@ public:
 
 private:
     SheetFacts facts() {
-        session_->checkOpen(workbook_.id);
+        session_->checkOpen(workbook_.handle);
         try {
-            return session_->office.Sheet(workbook_.id, index_);
+            return session_->office->Sheet(workbook_.id, index_);
         } catch (const OfficeError& e) {
             raise(e, kExcelFailed);
         }
     }
 
     void PrintOut(const Variant& printer) {
-        session_->checkOpen(workbook_.id);
+        session_->checkOpen(workbook_.handle);
         const std::string target =
             printer.isMissing() ? session_->activePrinter : printer.toString();
         std::string pdf;
         try {
-            pdf = session_->office.ExportSheetPdf(workbook_.id, index_);
+            pdf = session_->office->ExportSheetPdf(workbook_.id, index_);
         } catch (const OfficeError& e) {
             raise(e, kExcelFailed);
         }
@@ -215,9 +270,9 @@ public:
 
 private:
     std::int32_t count() {
-        session_->checkOpen(workbook_.id);
+        session_->checkOpen(workbook_.handle);
         try {
-            return session_->office.SheetCount(workbook_.id);
+            return session_->office->SheetCount(workbook_.id);
         } catch (const OfficeError& e) {
             raise(e, kExcelFailed);
         }
@@ -227,10 +282,14 @@ private:
         const std::int32_t sheets = count();
         int found = -1;
         if (index.type() == VarType::String) {
-            for (int i = 0; i < sheets && found < 0; ++i) {
-                if (session_->office.Sheet(workbook_.id, i).name == index.toString()) {
-                    found = i;
+            try {
+                for (int i = 0; i < sheets && found < 0; ++i) {
+                    if (session_->office->Sheet(workbook_.id, i).name == index.toString()) {
+                        found = i;
+                    }
                 }
+            } catch (const OfficeError& e) {
+                raise(e, kExcelFailed);
             }
         } else {
             const std::int32_t position = index.toLong();
@@ -252,11 +311,11 @@ public:
         : DispatchObject(workbookType()), session_(std::move(session)),
           workbook_(std::move(workbook)) {
         onGet("Name", [this] {
-            session_->checkOpen(workbook_.id);
+            session_->checkOpen(workbook_.handle);
             return workbook_.name;
         });
         onGet("Sheets", [this] {
-            session_->checkOpen(workbook_.id);
+            session_->checkOpen(workbook_.handle);
             return DispatchPtr(std::make_shared<ExcelSheets>(session_, workbook_));
         });
         // Read-only stand-in: nothing is ever saved.
@@ -265,11 +324,9 @@ public:
 
 private:
     void Close() {
-        session_->checkOpen(workbook_.id);
-        auto& open = session_->workbooks;
-        std::erase_if(open, [&](const OpenWorkbook& w) { return w.id == workbook_.id; });
+        session_->checkOpen(workbook_.handle);
         try {
-            session_->office.Close(workbook_.id);
+            session_->close(workbook_);
         } catch (const OfficeError& e) {
             raise(e, kExcelFailed);
         }
@@ -296,13 +353,44 @@ private:
     DispatchPtr Open(const std::string& file) {
         session_->check();
         const auto host = ExistingHostFile(file, "'" + file + "' could not be found.");
+        const std::string name = host.filename().string();
+        const OpenFailures failures{
+            ApplicationError(kExcelFailed),
+            "The password you supplied is not correct: '" + name +
+                "' is protected by a password and Excel cannot open it.",
+            ApplicationError(kExcelFailed),
+            "Excel cannot open '" + name +
+                "': the file is damaged or truncated, or is not a workbook Excel can read.",
+            ApplicationError(kExcelFailed),
+            "Excel cannot open '" + name + "'"};
         try {
-            const OpenWorkbook workbook{session_->office.Load(host), host.filename().string()};
+            const OpenWorkbook workbook = session_->open(host, requestFor(host));
+            if (session_->office->Kind(workbook.id) != DocumentKind::Spreadsheet) {
+                session_->OfficeSession::close(workbook.id);
+                throw OfficeError(OfficeError::Kind::Damaged, "not a workbook");
+            }
             session_->workbooks.push_back(workbook);
             return std::make_shared<ExcelWorkbook>(session_, workbook);
         } catch (const OfficeError& e) {
-            raise(e, kExcelFailed);
+            raiseOpenFailure(e, failures);
         }
+    }
+
+    // A CSV file is text, read as Excel reads it: fields split at the user's list separator,
+    // numbers as the user's locale writes them.
+    static LoadRequest requestFor(const std::filesystem::path& file) {
+        std::string extension = file.extension().string();
+        for (char& c : extension) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (extension != ".csv") {
+            return {};
+        }
+        const UserLocale locale = CurrentUserLocale();
+        const char separator = locale.listSeparator.size() == 1 ? locale.listSeparator[0] : ',';
+        const FileHead head = ReadFileHead(file);
+        return {kCsvFilter,
+                CsvOptions(head.bytes, head.complete, separator, locale.lcid, AnsiCodePage())};
     }
 
     SessionPtr session_;

@@ -1,6 +1,8 @@
 #include "office/OfficeProcess.h"
 
+#include "office/OfficeProfile.h"
 #include "office/OfficeUno.h"
+#include "system/HostProcess.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,9 +13,7 @@
 #include <cppuhelper/bootstrap.hxx>
 #include <csignal>
 #include <cstdlib>
-#include <osl/file.hxx>
 #include <random>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -31,7 +31,8 @@ constexpr const char* kOfficeProgram = ZQ_LO_PROGRAM_DIR "/soffice.bin";
 constexpr const char* kFundamentalRc = "vnd.sun.star.pathname:" ZQ_LO_PROGRAM_DIR "/fundamentalrc";
 // A fresh profile's first start may end with this code once the profile is made.
 constexpr int kProfileCreated = 81;
-constexpr auto kStartTimeout = 60s;
+constexpr auto kDefaultCallTimeout = std::chrono::milliseconds(120s);
+// How long an office asked to end may take before it is killed.
 constexpr auto kEndTimeout = 10s;
 
 // The local UNO context the bridges to every office process hang on; made once.
@@ -51,69 +52,90 @@ std::string uniquePipeName() {
            std::to_string(random());
 }
 
-// Starts the office in a process group of its own that dies with us.
+// The office in a process group of its own, killed when the thread that starts it (the
+// owner's, which lives as long as this process) ends however it ends.
 pid_t spawnOffice(const std::filesystem::path& profile, const std::string& pipeName) {
-    std::vector<std::string> args = {
+    win::host::SpawnRequest request;
+    request.argv = {
         kOfficeProgram,    "-env:UserInstallation=" + toUtf8(fileUrl(profile)),
         "--headless",      "--invisible",
         "--nocrashreport", "--nodefault",
         "--nologo",        "--nofirststartwizard",
         "--norestore",     "--accept=pipe,name=" + pipeName + ";urp;StarOffice.ComponentContext"};
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) {
-            _exit(127);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid > 0) {
-        setpgid(pid, pid);
-    }
-    return pid;
+    request.newProcessGroup = true;
+    request.parentDeathSignal = SIGKILL;
+    // Its temporary files in its profile, so that they go with it also when it is killed.
+    const auto temporary = profile / "tmp";
+    std::error_code ignored;
+    std::filesystem::create_directories(temporary, ignored);
+    request.env["TMPDIR"] = temporary.string();
+    // Beside the profiles, so that a crash leaves its trace for whoever looks.
+    request.outputFile = profile.parent_path() / "office.log";
+    return win::host::spawn(request);
 }
 
 } // namespace
 
-bool OfficeProcess::Impl::childAlive() {
+std::optional<int> OfficeProcess::Impl::childEnded() {
     if (pid <= 0) {
-        return false;
+        return -1;
     }
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == 0) {
+        return std::nullopt;
+    }
+    // Out of the watch before it is reaped: its group id may then be given to another.
+    watchdog::RemoveOffice(pid);
     int status = 0;
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == 0) {
-        return true;
-    }
+    waitpid(pid, &status, 0);
     pid = -1;
-    return false;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void OfficeProcess::Impl::rethrow(const std::string& doing) {
-    try {
-        throw;
-    } catch (const OfficeError&) {
-        throw;
-    } catch (const uno::Exception& e) {
-        if (!childAlive()) {
-            remote.clear();
-            desktop.clear();
-            documents.clear();
-            throw OfficeError(OfficeError::Kind::Gone, "the office process has ended");
-        }
-        throw OfficeError(OfficeError::Kind::Failed, doing + ": " + toUtf8(e.Message));
+bool OfficeProcess::Impl::childAlive() {
+    return !childEnded().has_value();
+}
+
+void OfficeProcess::Impl::endChild() {
+    documents.clear();
+    desktop.clear();
+    remote.clear();
+    if (pid > 0) {
+        watchdog::KillOffice(pid);
+        childEnded();
     }
 }
 
-OfficeProcess::OfficeProcess(std::filesystem::path profile) : impl_(std::make_unique<Impl>()) {
+std::chrono::milliseconds OfficeProcess::Impl::callTimeout() const {
+    return timeout ? timeout() : kDefaultCallTimeout;
+}
+
+void OfficeProcess::Impl::timedOut() {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(callTimeout()).count();
+    endChild();
+    throw OfficeError(OfficeError::Kind::TimedOut,
+                      "LibreOffice did not answer within " + std::to_string(seconds) +
+                          " s and was stopped; the next call starts it again");
+}
+
+void OfficeProcess::Impl::failed(const watchdog::Deadline& deadline, const std::string& doing,
+                                 const rtl::OUString& message) {
+    if (deadline.Passed()) {
+        timedOut();
+    }
+    if (!childAlive()) {
+        endChild();
+        throw OfficeError(OfficeError::Kind::Gone, "the office process has ended");
+    }
+    throw OfficeError(OfficeError::Kind::Failed, doing + ": " + toUtf8(message));
+}
+
+OfficeProcess::OfficeProcess(std::filesystem::path profile, Timeout callTimeout, pid_t client)
+    : impl_(std::make_unique<Impl>()) {
     impl_->profile = std::move(profile);
+    impl_->timeout = std::move(callTimeout);
+    impl_->client = client;
 }
 
 OfficeProcess::~OfficeProcess() {
@@ -134,45 +156,47 @@ void OfficeProcess::Start() {
         return;
     }
     Terminate();
-    std::error_code ignored;
-    std::filesystem::create_directories(d.profile, ignored);
+    PrepareProfile(d.profile);
     d.pipeName = uniquePipeName();
-    d.pid = spawnOffice(d.profile, d.pipeName);
-    if (d.pid <= 0) {
-        throw OfficeError(OfficeError::Kind::CannotStart, "the office program could not be run");
-    }
+    auto spawn = [&] {
+        d.pid = spawnOffice(d.profile, d.pipeName);
+        if (d.pid <= 0) {
+            throw OfficeError(OfficeError::Kind::CannotStart,
+                              "the office program could not be run");
+        }
+        watchdog::AddOffice(d.pid, d.client, d.profile);
+    };
+    spawn();
     try {
         const auto resolver = bridge::UnoUrlResolver::create(localContext());
         const rtl::OUString url =
             toOUString("uno:pipe,name=" + d.pipeName + ";urp;StarOffice.ComponentContext");
-        const auto until = std::chrono::steady_clock::now() + kStartTimeout;
+        const auto until = std::chrono::steady_clock::now() + d.callTimeout();
         int restarts = 0;
         while (!d.remote.is()) {
             try {
+                // An office that accepts and then hangs is ended by the bound.
+                watchdog::Deadline deadline(d.pid, d.callTimeout());
                 d.remote.set(resolver->resolve(url), uno::UNO_QUERY_THROW);
                 break;
             } catch (const connection::NoConnectException&) {
             }
-            if (d.pid > 0) {
-                int status = 0;
-                if (waitpid(d.pid, &status, WNOHANG) == d.pid) {
-                    d.pid = -1;
-                    const bool profileMade =
-                        WIFEXITED(status) && WEXITSTATUS(status) == kProfileCreated;
-                    if (!profileMade || ++restarts > 2) {
-                        throw OfficeError(OfficeError::Kind::CannotStart,
-                                          "the office process ended while starting");
-                    }
-                    d.pid = spawnOffice(d.profile, d.pipeName);
+            if (const auto code = d.childEnded()) {
+                if (*code != kProfileCreated || ++restarts > 2) {
+                    throw OfficeError(OfficeError::Kind::CannotStart,
+                                      "the office process ended while starting");
                 }
+                KeepAsTemplate(d.profile);
+                spawn();
             }
             if (std::chrono::steady_clock::now() > until) {
                 throw OfficeError(OfficeError::Kind::CannotStart,
                                   "the office process did not answer in time");
             }
-            std::this_thread::sleep_for(100ms);
+            std::this_thread::sleep_for(50ms);
         }
-        d.desktop = frame::Desktop::create(d.remote);
+        d.bounded("the office could not be reached",
+                  [&] { d.desktop = frame::Desktop::create(d.remote); });
     } catch (const OfficeError&) {
         Terminate();
         throw;
@@ -185,27 +209,26 @@ void OfficeProcess::Start() {
 
 void OfficeProcess::Terminate() {
     Impl& d = *impl_;
-    CloseAll();
+    if (d.childAlive()) {
+        CloseAll();
+    }
     if (d.desktop.is() && d.childAlive()) {
         try {
+            watchdog::Deadline deadline(d.pid, kEndTimeout);
             d.desktop->terminate();
         } catch (const uno::Exception&) {
             // The bridge goes down as the office ends.
         }
     }
+    d.documents.clear();
     d.desktop.clear();
     d.remote.clear();
     if (d.pid > 0) {
         const auto until = std::chrono::steady_clock::now() + kEndTimeout;
         while (d.childAlive() && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(50ms);
+            std::this_thread::sleep_for(20ms);
         }
-        if (d.pid > 0) {
-            kill(-d.pid, SIGKILL);
-            int status = 0;
-            waitpid(d.pid, &status, 0);
-            d.pid = -1;
-        }
+        d.endChild();
     }
     std::error_code ignored;
     std::filesystem::remove_all(d.profile, ignored);

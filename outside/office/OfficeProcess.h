@@ -1,15 +1,21 @@
 #pragma once
 
-// One headless office process with a profile folder of its own, reached over a pipe by UNO:
-// it starts at the first call that needs it, loads documents hidden and read-only (an
-// interaction handler refuses passwords, so a protected document fails at once), exports
-// them to PDF, and is ended by Terminate or the destructor. Not thread-safe: one owner.
+// One headless office process with a profile folder of its own, reached over a pipe by UNO.
+// It starts at the first call that needs it, in a process group of its own that dies with
+// this process, and serves whatever application objects share it. Documents are loaded
+// hidden and read-only, without macros, links or anything fetched from the network; a
+// password or a repair the loader asks for is refused, so such a document fails at once.
+// Every call is bounded by the call timeout: past it the office is killed, the call fails
+// with TimedOut, and the next call starts a fresh office. Not thread-safe: one owner thread.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/types.h>
 
 namespace zq::office {
 
@@ -18,8 +24,9 @@ public:
     enum class Kind {
         CannotStart,     // the office process did not start or did not answer
         Gone,            // the office process ended under our feet
+        TimedOut,        // the office did not answer in time and was stopped
         PasswordRefused, // the document asked for a password
-        LoadFailed,      // the document could not be loaded
+        Damaged,         // the file could not be read as a document
         Failed           // any other failure of a call
     };
     OfficeError(Kind kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
@@ -27,6 +34,15 @@ public:
 
 private:
     Kind kind_;
+};
+
+// What a loaded document is, by the office module that holds it.
+enum class DocumentKind { Text, Web, Spreadsheet, Presentation, Drawing, Other };
+
+// How to read a file: the import filter and its options; no filter: found from the file.
+struct LoadRequest {
+    std::string filter;
+    std::string filterOptions;
 };
 
 // The value of a spreadsheet cell as the stand-ins need it.
@@ -46,9 +62,13 @@ struct SheetFacts {
 class OfficeProcess {
 public:
     using DocumentId = int;
+    using Timeout = std::function<std::chrono::milliseconds()>;
 
-    // `profile` is created when missing and removed when the process ends.
-    explicit OfficeProcess(std::filesystem::path profile);
+    // `profile` is created when missing and removed when the process ends. `callTimeout` is
+    // asked at each call (120 s when empty). `client` is the process this office serves: when
+    // it ends, so does the office (0: this process).
+    explicit OfficeProcess(std::filesystem::path profile, Timeout callTimeout = {},
+                           pid_t client = 0);
     ~OfficeProcess();
     OfficeProcess(const OfficeProcess&) = delete;
     OfficeProcess& operator=(const OfficeProcess&) = delete;
@@ -59,17 +79,19 @@ public:
     // The process's id while it runs, else -1.
     long ProcessId() const;
 
-    // Loads the file hidden and read-only.
-    DocumentId Load(const std::filesystem::path& file);
-    // The whole document as PDF bytes, through the export filter named (writer_pdf_Export,
-    // impress_pdf_Export, ...).
-    std::string ExportPdf(DocumentId document, const std::string& filter);
+    // The import filter the office would read the file with; Damaged when there is none.
+    std::string DetectFilter(const std::filesystem::path& file);
+    DocumentId Load(const std::filesystem::path& file, const LoadRequest& request = {});
+    DocumentKind Kind(DocumentId document) const;
+    // The whole document as PDF bytes, through the export filter of its kind.
+    std::string ExportPdf(DocumentId document);
     // One sheet of a spreadsheet (index from 0) as PDF bytes.
     std::string ExportSheetPdf(DocumentId document, int sheet);
 
     int SheetCount(DocumentId document);
     SheetFacts Sheet(DocumentId document, int sheet);
 
+    // Nothing when the document is not open (a restarted office has forgotten them all).
     void Close(DocumentId document);
     void CloseAll();
     // Closes every document and ends the process (killed when it does not end in time).

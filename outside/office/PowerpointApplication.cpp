@@ -56,9 +56,8 @@ const TypeInfo& printOptionsType() {
 }
 
 struct PowerpointSession : OfficeSession {
-    PowerpointSession() : OfficeSession("PowerPoint") {}
     std::int32_t visible = 0;
-    int open = 0;
+    int openCount = 0;
 };
 
 using SessionPtr = std::shared_ptr<PowerpointSession>;
@@ -95,7 +94,7 @@ public:
     ~PowerpointPresentation() override {
         if (open_ && !session_->quit) {
             try {
-                session_->office.Close(id_);
+                session_->close(id_);
             } catch (const OfficeError&) {
             }
         }
@@ -112,7 +111,7 @@ private:
         checkOpen();
         std::string pdf;
         try {
-            pdf = session_->office.ExportPdf(id_, "impress_pdf_Export");
+            pdf = session_->office->ExportPdf(id_);
         } catch (const OfficeError& e) {
             fail(e);
         }
@@ -121,9 +120,9 @@ private:
     void Close() {
         checkOpen();
         open_ = false;
-        --session_->open;
+        --session_->openCount;
         try {
-            session_->office.Close(id_);
+            session_->close(id_);
         } catch (const OfficeError& e) {
             fail(e);
         }
@@ -145,7 +144,7 @@ public:
                  [this](std::string file, Variant, Variant, Variant) { return Open(file); });
         onGet("Count", [this] {
             session_->check();
-            return static_cast<std::int32_t>(session_->open);
+            return static_cast<std::int32_t>(session_->openCount);
         });
     }
 
@@ -154,12 +153,25 @@ private:
         session_->check();
         const auto host =
             ExistingHostFile(file, "PowerPoint could not find the file " + file + ".");
+        const OpenFailures failures{
+            kPowerpointFailed,
+            "PowerPoint could not open " + file + ": the presentation is protected by a password.",
+            kPowerpointFailed,
+            "PowerPoint could not open " + file +
+                ": the file is damaged or truncated, or is not a presentation.",
+            kPowerpointFailed,
+            "PowerPoint could not open the file."};
         try {
-            const auto id = session_->office.Load(host);
-            ++session_->open;
+            const auto id = session_->open(host);
+            const auto kind = session_->office->Kind(id);
+            if (kind != DocumentKind::Presentation && kind != DocumentKind::Drawing) {
+                session_->close(id);
+                throw OfficeError(OfficeError::Kind::Damaged, "not a presentation");
+            }
+            ++session_->openCount;
             return std::make_shared<PowerpointPresentation>(session_, id, host.filename().string());
         } catch (const OfficeError& e) {
-            raise(e, kPowerpointFailed, "PowerPoint could not open the file.");
+            raiseOpenFailure(e, failures);
         }
     }
 

@@ -2,7 +2,11 @@
 
 #include "files/Files.h"
 #include "office/OfficeApplication.h"
+#include "office/RegionalSettings.h"
+#include "office/TextImport.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace zq::office {
@@ -15,6 +19,7 @@ constexpr std::int32_t kWordFileOccupied = 4605;
 constexpr std::int32_t kWordCommandFailed = 4198;
 constexpr std::int32_t kWordBadPassword = 5408;
 constexpr std::int32_t kWordNoDocument = 4248;
+constexpr std::int32_t kWordFileCorrupted = 5792;
 
 const TypeInfo& applicationType() {
     static const TypeInfo type =
@@ -68,17 +73,74 @@ const TypeInfo& documentsType() {
 struct OpenDocument {
     OfficeProcess::DocumentId id;
     std::string name;
+    std::filesystem::path file;
 };
 
 struct WordSession : OfficeSession {
-    WordSession() : OfficeSession("Word") {}
     bool visible = false;
     std::string activePrinter;
     std::vector<OpenDocument> documents; // the last one is the active document
+    // The file of the last Open that failed, and how it failed.
+    std::optional<std::pair<std::filesystem::path, win::ComError>> failedOpen;
 
     void closeAll() {
         documents.clear();
-        office.CloseAll();
+        closeDocuments();
+    }
+
+    const OpenDocument* find(const std::filesystem::path& file) const {
+        for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
+            std::error_code error;
+            if (it->file == file || std::filesystem::equivalent(it->file, file, error)) {
+                return &*it;
+            }
+        }
+        return nullptr;
+    }
+
+    // Opens the file as Word does: missing, held, protected or damaged files fail with
+    // Word's numbers, text that is not UTF-8 is read in the machine's code page.
+    const OpenDocument& open(const std::string& file) {
+        const auto host = ExistingHostFile(file, "This file could not be found.\r\n(" + file + ")");
+        if (win::IsFileHeld(file)) {
+            raise(kWordFileOccupied,
+                  "The file is in use by another application or user.\r\n(" + file + ")");
+        }
+        const OpenFailures failures{
+            ApplicationError(kWordBadPassword),
+            "The password is incorrect. Word cannot open the password-protected document.\r\n(" +
+                file + ")",
+            ApplicationError(kWordFileCorrupted),
+            "The file appears to be damaged or truncated, or is not a document Word can "
+            "read. Word cannot open it.\r\n(" +
+                file + ")",
+            ApplicationError(kWordCommandFailed),
+            "Word cannot open the document " + file};
+        try {
+            LoadRequest request;
+            request.filter = office->DetectFilter(host);
+            if (request.filter == "Text") {
+                const FileHead head = ReadFileHead(host);
+                const TextEncoding encoding = DetectTextEncoding(head.bytes, head.complete);
+                // What the office takes for text when it recognises nothing else: a binary
+                // document cut short is not text.
+                if (encoding != TextEncoding::Utf16 && head.bytes.find('\0') != std::string::npos) {
+                    throw OfficeError(OfficeError::Kind::Damaged, "binary data");
+                }
+                request.filter = kPlainTextFilter;
+                request.filterOptions = PlainTextOptions(encoding, AnsiCodePage());
+            }
+            const auto id = OfficeSession::open(host, request);
+            const auto kind = office->Kind(id);
+            if (kind != DocumentKind::Text && kind != DocumentKind::Web) {
+                close(id);
+                throw OfficeError(OfficeError::Kind::Damaged, "not a text document");
+            }
+            documents.push_back({id, host.filename().string(), host});
+            return documents.back();
+        } catch (const OfficeError& e) {
+            raiseOpenFailure(e, failures);
+        }
     }
 };
 
@@ -106,20 +168,12 @@ public:
 private:
     void Open(const std::string& file) {
         session_->check();
-        const auto host = ExistingHostFile(file, "This file could not be found.\r\n(" + file + ")");
-        if (win::IsFileHeld(file)) {
-            raise(kWordFileOccupied,
-                  "The file is in use by another application or user.\r\n(" + file + ")");
-        }
         try {
-            const auto id = session_->office.Load(host);
-            session_->documents.push_back({id, host.filename().string()});
-        } catch (const OfficeError& e) {
-            if (e.kind() == OfficeError::Kind::PasswordRefused) {
-                raise(kWordBadPassword,
-                      "The password is incorrect. Word cannot open the document.");
-            }
-            raise(e, kWordCommandFailed);
+            session_->open(file);
+            session_->failedOpen.reset();
+        } catch (const win::ComError& e) {
+            session_->failedOpen.emplace(HostFileOf(file), e);
+            throw;
         }
     }
 
@@ -141,9 +195,9 @@ public:
             return DispatchPtr(documents_);
         });
         onSessionProperty("ActivePrinter", &WordSession::activePrinter);
-        onMethod("PrintOut",
-                 [this](Variant, Variant, Variant, Variant, Variant, Variant, Variant, Variant,
-                        Variant, Variant, Variant, Variant, Variant) { PrintOut(); });
+        onMethod("PrintOut", [this](Variant, Variant, Variant, Variant, Variant, Variant, Variant,
+                                    Variant, Variant, Variant, Variant, Variant,
+                                    Variant fileName) { PrintOut(fileName); });
         onMethod("Quit", [this](Variant, Variant, Variant) {
             session_->check();
             session_->documents.clear();
@@ -152,21 +206,36 @@ public:
     }
 
 private:
-    // The active document, rendered as the print job of the active printer.
-    void PrintOut() {
+    // The document `fileName` names (opened for the job when it is not open: its opening
+    // fails again as it did), else the active one, rendered as a job of the active printer.
+    void PrintOut(const Variant& fileName) {
         session_->check();
-        if (session_->documents.empty()) {
+        const OpenDocument* target = nullptr;
+        const std::string file = fileName.isMissing() ? std::string() : fileName.toString();
+        if (!file.empty()) {
+            const auto host = HostFileOf(file);
+            target = session_->find(host);
+            const auto& failed = session_->failedOpen;
+            if (!target && failed && failed->first == host) {
+                throw failed->second;
+            }
+            if (!target) {
+                target = &session_->open(file);
+            }
+        } else if (!session_->documents.empty()) {
+            target = &session_->documents.back();
+        }
+        if (!target) {
             raise(kWordNoDocument, "This command is not available because no document is open.");
         }
-        const OpenDocument& active = session_->documents.back();
         std::string pdf;
         try {
-            pdf = session_->office.ExportPdf(active.id, "writer_pdf_Export");
+            pdf = session_->office->ExportPdf(target->id);
         } catch (const OfficeError& e) {
             raise(e, kWordCommandFailed);
         }
-        PrintPdf("Word", ApplicationError(kWordCommandFailed), session_->activePrinter, active.name,
-                 pdf);
+        PrintPdf("Word", ApplicationError(kWordCommandFailed), session_->activePrinter,
+                 target->name, pdf);
     }
 
     std::shared_ptr<WordDocuments> documents_;

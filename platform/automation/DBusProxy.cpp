@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
 #include <algorithm>
 #include <climits>
 #include <csignal>
@@ -57,16 +60,29 @@ CallBounds& callBounds() {
     return bounds;
 }
 
+// The call's reply, waited for in the event loop, so that calls and timers that reach this
+// thread are served meanwhile. (QDBus::BlockWithGui does the same, but in this Qt it loses a
+// reply that arrives between sending the call and starting its wait, and then waits for ever;
+// a watcher also sees a reply that came first.)
+QDBusMessage callServingEvents(const QDBusMessage& call, int timeout) {
+    QDBusPendingCall pending = bus().asyncCall(call, timeout);
+    if (!pending.isFinished()) {
+        QDBusPendingCallWatcher watcher(pending);
+        QEventLoop loop;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return pending.reply();
+}
+
 QDBusMessage waitForReply(const QDBusMessage& call,
                           std::optional<std::chrono::milliseconds> bound) {
-    // BlockWithGui waits in the event loop, so calls and timers that reach this thread are
-    // served meanwhile. INT_MAX is the bus's "no time limit": a batch call, or an event whose
-    // handler shows a message box, takes as long as it takes; a peer that dies ends the wait
-    // at once.
+    // INT_MAX is the bus's "no time limit": a batch call, or an event whose handler shows a
+    // message box, takes as long as it takes; a peer that dies ends the wait at once.
     const int timeout =
         bound ? static_cast<int>(std::clamp<long long>(bound->count(), 1, INT_MAX - 1)) : INT_MAX;
     const auto started = std::chrono::steady_clock::now();
-    QDBusMessage reply = bus().call(call, QDBus::BlockWithGui, timeout);
+    QDBusMessage reply = callServingEvents(call, timeout);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         // The bus answers NoReply too when the peer leaves without answering: only a wait
         // that lasted the whole bound is a peer that did not answer. The wait's timer is a

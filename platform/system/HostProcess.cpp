@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -94,6 +95,7 @@ pid_t spawn(const SpawnRequest& request) {
         close(pidPipe[1]);
 
     const char* dir = request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
         if (request.detached) {
@@ -106,6 +108,12 @@ pid_t spawn(const SpawnRequest& request) {
             }
         } else if (request.newProcessGroup) {
             setpgid(0, 0);
+        }
+        if (!request.detached && request.parentDeathSignal != 0) {
+            prctl(PR_SET_PDEATHSIG, request.parentDeathSignal);
+            // The parent may have ended before the request took effect.
+            if (getppid() != parent)
+                _exit(127);
         }
         if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0)
             childFails(errorPipe);

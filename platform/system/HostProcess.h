@@ -23,6 +23,9 @@ struct SpawnRequest {
     std::filesystem::path outputFile;       // stdout and stderr appended there; empty: /dev/null
     std::filesystem::path workingDirectory; // empty: ours
     bool newProcessGroup = true;
+    // A signal the child receives when the thread that started it ends (0: none). Start such
+    // a child from a thread that lives as long as the process.
+    int parentDeathSignal = 0;
     // Detached: a grandchild, not ours to wait for; it lives on whatever becomes of us.
     bool detached = false;
 };

@@ -1,5 +1,7 @@
 #include "testsupport/MachineProcesses.h"
 
+#include "testsupport/ReadAll.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,6 +33,15 @@ std::vector<pid_t> MachineProcesses(const fs::path& machine) {
             }
         }
     }
+    return found;
+}
+
+std::vector<pid_t> MachineProcesses(const fs::path& machine, const std::string& named) {
+    std::vector<pid_t> found = MachineProcesses(machine);
+    std::erase_if(found, [&](pid_t pid) {
+        return readAll(fs::path("/proc") / std::to_string(pid) / "cmdline").find(named) ==
+               std::string::npos;
+    });
     return found;
 }
 

@@ -5,6 +5,7 @@
 #include "system/ServiceProcess.h"
 #include "system/Services.h"
 
+#include <QProcess>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -27,6 +28,31 @@ std::string OfficeFixture::writeFile(const std::string& name, const std::string&
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
     return path.string();
+}
+
+std::string OfficeFixture::fixture(const std::string& name, bool cut) {
+    std::ifstream in(std::filesystem::path(ZQ_OFFICE_FIXTURES) / name, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(bytes.empty()) << name;
+    return writeFile((cut ? "cut-" : "") + name, cut ? bytes.substr(0, bytes.size() / 2) : bytes);
+}
+
+std::string OfficeFixture::lastPrintedText() {
+    const std::string jobs = printedJobs();
+    const auto at = jobs.rfind("|%PDF-");
+    if (at == std::string::npos) {
+        return {};
+    }
+    // The monitor ends each job's line with a line break of its own.
+    const auto pdf = machine_.path() / "last-job.pdf";
+    std::ofstream(pdf, std::ios::binary) << jobs.substr(at + 1, jobs.size() - at - 2);
+    QProcess process;
+    process.start("pdftotext", {QString::fromStdString(pdf.string()), "-"});
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        return {};
+    }
+    return process.readAllStandardOutput().toStdString();
 }
 
 std::string OfficeFixture::printedJobs() {

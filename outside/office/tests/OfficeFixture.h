@@ -19,8 +19,13 @@ protected:
 
     // A file of the test's own folder with that content; returns its host path.
     std::string writeFile(const std::string& name, const std::string& content);
+    // A copy of a document of tests/fixtures in the test's folder, cut to half its size when
+    // `cut` (as a download that broke off leaves it); returns its host path.
+    std::string fixture(const std::string& name, bool cut = false);
     // Every job's log line, once the printer's queue is empty (bounded wait).
     std::string printedJobs();
+    // The text of the last job's PDF, as pdftotext reads it.
+    std::string lastPrintedText();
     // True while an office process runs with a profile under that folder.
     static bool officeRunningUnder(const std::filesystem::path& folder);
 

@@ -26,6 +26,13 @@ TEST_F(PowerpointTest, OpensPrintsClosesAndQuits) {
 
     ExpectFailure([&] { open(powerpoint, slides + ".missing"); },
                   static_cast<win::HRESULT>(0x800A1436u));
+    try {
+        open(powerpoint, fixture("letter.doc", true));
+        ADD_FAILURE() << "a damaged file opened";
+    } catch (const win::ComError& e) {
+        EXPECT_EQ(e.code(), win::E_FAIL);
+        EXPECT_NE(e.description().find("damaged"), std::string::npos) << e.description();
+    }
 
     const DispatchPtr presentation = open(powerpoint, slides);
     const DispatchPtr options = Get(presentation, "PrintOptions").toObject();

@@ -1,11 +1,15 @@
 #include "OfficeFixture.h"
 #include "automation/CreateObject.h"
 #include "msgloop/MessageLoop.h"
+#include "testsupport/MachineProcesses.h"
 
 #include <QProcess>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace zq::office::test {
 namespace {
@@ -55,12 +59,68 @@ TEST_F(RemoteWordTest, PrintsThroughTheServerAndEndsItsOfficeWhenReleased) {
         ExpectFailure([&] { Call(documents, "Open", {Named("fileName", letter + ".missing")}); },
                       static_cast<win::HRESULT>(0x800A1436u));
     }
-    // Released: the server ends its office process.
+    // Released: the server ends its office process, and then itself.
     const auto until = std::chrono::steady_clock::now() + 20s;
-    while (officeRunningUnder(machine_.path()) && std::chrono::steady_clock::now() < until) {
+    auto running = [&] {
+        return officeRunningUnder(machine_.path()) ||
+               !zq::test::MachineProcesses(machine_.path(), "bin/zq-office").empty();
+    };
+    while (running() && std::chrono::steady_clock::now() < until) {
         win::WaitMessage(50ms);
     }
-    EXPECT_FALSE(officeRunningUnder(machine_.path()));
+    EXPECT_FALSE(running());
+}
+
+// The offices' profile folders of the machine, the template aside.
+std::vector<std::string> profileFolders(const std::filesystem::path& machine) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(machine / "office-profiles", error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && name != "profile-template") {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// However the stand-in ends, its LibreOffice ends with it: on SIGTERM it ends it and removes
+// its profile, on SIGKILL the parent-death signal ends it.
+TEST_F(RemoteWordTest, TakesItsLibreOfficeAlongWhenEndedBySignal) {
+    const std::string letter = writeFile("letter.rtf", "{\\rtf1\\ansi Dear reader\\par}");
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        DispatchPtr word = CreateObject("Word.Application");
+        Call(Get(word, "Documents").toObject(), "Open", {Named("fileName", letter)});
+        const auto servers = zq::test::MachineProcesses(machine_.path(), "bin/zq-office");
+        const auto offices = zq::test::MachineProcesses(machine_.path(), "soffice.bin");
+        ASSERT_EQ(servers.size(), 1u);
+        ASSERT_FALSE(offices.empty());
+        kill(servers.front(), signal);
+        auto left = [&] {
+            auto pids = zq::test::MachineProcesses(machine_.path(), "soffice.bin");
+            for (const pid_t pid : zq::test::MachineProcesses(machine_.path(), "bin/zq-office")) {
+                pids.push_back(pid);
+            }
+            return pids;
+        };
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!left().empty() && std::chrono::steady_clock::now() < until) {
+            win::WaitMessage(50ms);
+        }
+        EXPECT_TRUE(left().empty()) << "the stand-in or its LibreOffice outlived signal " << signal;
+        if (signal == SIGTERM) {
+            EXPECT_EQ(profileFolders(machine_.path()), std::vector<std::string>{});
+        }
+    }
+    // The next stand-in removes the profile the killed one left.
+    ASSERT_EQ(profileFolders(machine_.path()).size(), 1u);
+    DispatchPtr word = CreateObject("Word.Application");
+    Call(Get(word, "Documents").toObject(), "Open", {Named("fileName", letter)});
+    const auto servers = zq::test::MachineProcesses(machine_.path(), "bin/zq-office");
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(profileFolders(machine_.path()),
+              std::vector<std::string>{std::to_string(servers.front()) + "-1"});
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "OfficeFixture.h"
 #include "files/Files.h"
 #include "office/WordApplication.h"
+#include "office/testing/SampleDocuments.h"
+
+#include <optional>
 
 namespace zq::office::test {
 namespace {
@@ -9,9 +12,13 @@ using namespace win::automation;
 
 constexpr win::HRESULT kFileNotFound = static_cast<win::HRESULT>(0x800A1436u);
 constexpr win::HRESULT kFileOccupied = static_cast<win::HRESULT>(0x800A11FDu);
+constexpr win::HRESULT kBadPassword = static_cast<win::HRESULT>(0x800A1520u);
+constexpr win::HRESULT kFileCorrupted = static_cast<win::HRESULT>(0x800A16A0u);
+constexpr win::HRESULT kNoDocument = static_cast<win::HRESULT>(0x800A1098u);
 
 using WordTest = OfficeFixture;
 
+// The calls the conversion server makes, with its arguments.
 void open(const DispatchPtr& word, const std::string& file) {
     Call(Get(word, "Documents").toObject(), "Open",
          {Named("fileName", file), Named("ConfirmConversions", false), Named("ReadOnly", true),
@@ -20,25 +27,22 @@ void open(const DispatchPtr& word, const std::string& file) {
           Named("WritePasswordTemplate", ""), Named("Format", std::int16_t{0})});
 }
 
-void printOut(const DispatchPtr& word, const std::string& file) {
+void printOut(const DispatchPtr& word, const std::optional<std::string>& file) {
+    if (!file) {
+        Call(word, "PrintOut", {Named("Background", false)});
+        return;
+    }
     Call(word, "PrintOut",
-         {Named("fileName", file), Named("Range", std::int16_t{0}), Named("Item", std::int16_t{0}),
+         {Named("fileName", *file), Named("Range", std::int16_t{0}), Named("Item", std::int16_t{0}),
           Named("Copies", std::int16_t{1}), Named("Pages", ""), Named("PageType", std::int16_t{0}),
           Named("collate", false), Named("Background", false), Named("printtofile", false)});
 }
 
-// One Word (one office process) for the whole road: its start takes seconds.
+// One Word (one office process) for the whole road: its start takes a second.
 TEST_F(WordTest, OpensPrintsToTheActivePrinterAndQuits) {
     const std::string letter = writeFile("letter.rtf", "{\\rtf1\\ansi Dear reader\\par}");
     DispatchPtr word = CreateWordApplication();
     Put(word, "Visible", false);
-
-    ExpectFailure([&] { open(word, writeFile("gone.rtf", "") + ".missing"); }, kFileNotFound);
-    {
-        win::FileHold hold(letter);
-        ASSERT_TRUE(hold.held());
-        ExpectFailure([&] { open(word, letter); }, kFileOccupied);
-    }
 
     open(word, letter);
     const DispatchPtr documents = Get(word, "Documents").toObject();
@@ -52,11 +56,75 @@ TEST_F(WordTest, OpensPrintsToTheActivePrinterAndQuits) {
 
     Call(documents, "Close", {std::int16_t{0}});
     EXPECT_EQ(Get(documents, "Count").toLong(), 0);
-    ExpectFailure([&] { printOut(word, letter); }, static_cast<win::HRESULT>(0x800A1098u));
+    ExpectFailure([&] { printOut(word, std::nullopt); }, kNoDocument);
+    // As Word's own PrintOut, the file named is opened for the job.
+    printOut(word, letter);
+    EXPECT_NE(lastPrintedText().find("Dear reader"), std::string::npos);
 
     Call(word, "Quit", {std::int16_t{0}});
     EXPECT_FALSE(officeRunningUnder(machine_.path()));
     ExpectFailure([&] { Put(word, "Visible", false); }, win::RPC_E_SERVER_UNAVAILABLE_HR);
+}
+
+// The route goes on to PrintOut after a failed Open; PrintOut of that file fails the same
+// way, so the route classifies the document by Word's number, not as "no document open".
+TEST_F(WordTest, FailsAtTheOpenAsWordDoesAndPrintOutOfThatFileFailsAlike) {
+    const std::string held = writeFile("held.rtf", "{\\rtf1\\ansi Held\\par}");
+    win::FileHold hold(held);
+    ASSERT_TRUE(hold.held());
+    const struct {
+        std::string file;
+        win::HRESULT code;
+        std::string says;
+    } cases[] = {
+        {writeFile("gone.rtf", "") + ".missing", kFileNotFound, "could not be found"},
+        {held, kFileOccupied, "in use"},
+        {fixture("protected.doc"), kBadPassword, "password"},
+        {fixture("letter.doc", true), kFileCorrupted, "damaged"},
+        {writeFile("book.doc", FlatSpreadsheet({{"Sheet", "Total", 1}})), kFileCorrupted,
+         "damaged"},
+    };
+    DispatchPtr word = CreateWordApplication();
+    Put(word, "ActivePrinter", "ZINTOR");
+    for (const auto& c : cases) {
+        for (const auto& step : {std::function<void()>([&] { open(word, c.file); }),
+                                 std::function<void()>([&] { printOut(word, c.file); })}) {
+            try {
+                step();
+                ADD_FAILURE() << c.file << " did not fail";
+            } catch (const win::ComError& e) {
+                EXPECT_EQ(static_cast<std::uint32_t>(e.code()), static_cast<std::uint32_t>(c.code))
+                    << c.file << ": " << e.description();
+                EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
+            }
+        }
+        Call(Get(word, "Documents").toObject(), "Close", {std::int16_t{0}});
+    }
+    // The intact letter of the same old format prints.
+    const std::string letter = fixture("letter.doc");
+    open(word, letter);
+    printOut(word, letter);
+    EXPECT_NE(lastPrintedText().find("binary word processing format"), std::string::npos);
+    Call(word, "Quit", {std::int16_t{0}});
+}
+
+// Plain text that is not UTF-8 is in the machine's code page, Windows-1252 here.
+TEST_F(WordTest, ReadsPlainTextThatIsNotUtf8InTheMachineCodePage) {
+    const std::string western = writeFile("western.txt", "Caf\xe9 cr\xe8me \x80 5\r\n");
+    const std::string unicode = writeFile("unicode.txt", "Gr\xc3\xbc\xc3\x9f"
+                                                         "e \xe2\x82\xac 7\n");
+    DispatchPtr word = CreateWordApplication();
+    Put(word, "ActivePrinter", "ZINTOR");
+    for (const auto& [file, text] :
+         {std::pair{western, std::string("Caf\xc3\xa9 cr\xc3\xa8me \xe2\x82\xac 5")},
+          std::pair{unicode, std::string("Gr\xc3\xbc\xc3\x9f"
+                                         "e \xe2\x82\xac 7")}}) {
+        open(word, file);
+        printOut(word, file);
+        EXPECT_NE(lastPrintedText().find(text), std::string::npos) << file;
+        Call(Get(word, "Documents").toObject(), "Close", {std::int16_t{0}});
+    }
+    Call(word, "Quit", {std::int16_t{0}});
 }
 
 } // namespace

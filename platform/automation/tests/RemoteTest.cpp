@@ -257,6 +257,16 @@ TEST_F(ARemoteObject, IsServedWhileTheServerPumpsItsMessageQueue) {
     object->connectionPoint()->Unadvise(cookie);
 }
 
+// A call answered at once must not be lost: a reply that arrives before the caller starts to
+// wait for it ends the wait as well (the calls here each answer in a few microseconds; a lost
+// reply shows as a test that never ends).
+TEST_F(ARemoteObject, AnswersEveryOneOfManyQuickCallsInARow) {
+    Put(object, "Name", "quick");
+    for (int i = 0; i < 20000; ++i) {
+        ASSERT_EQ(Get(object, "Name").toString(), "quick") << "call " << i;
+    }
+}
+
 TEST_F(ARemoteObject, IsIntrospectableByAnyDBusClient) {
     QDBusMessage reply = QDBusConnection::sessionBus().call(
         QDBusMessage::createMethodCall("org.zq.ZqAutomationTest", pathOf(object),
