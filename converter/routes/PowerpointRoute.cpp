@@ -35,18 +35,22 @@ bool ConvertPowerpointFile(RouteHost& host, const std::string& src) {
                 [&] { powerpoint = CreateOfficeApplication(host, "Powerpoint.Application"); });
     }
     DispatchPtr presentation;
-    RunStep(pending, [&] {
+    const bool opened = RunStep(pending, [&] {
         presentation = Call(Get(powerpoint, "Presentations").toObject(), "Open",
                             {Named("fileName", src), Named("ReadOnly", true),
                              Named("WithWindow", std::int16_t{0})})
                            .toObject();
     });
-    RunStep(pending, [&] { Put(PrintOptions(presentation), "ActivePrinter", "ZINTOR"); });
-    RunStep(pending, [&] { Put(PrintOptions(presentation), "PrintInBackground", false); });
-    RunStep(pending, [&] {
-        Call(presentation, "PrintOut");
-        host.NotePrinted();
-    });
+    // A failed open is the document's failure: the steps on the missing presentation would
+    // only replace it with "Object variable not set", hiding a missing or damaged file.
+    if (opened) {
+        RunStep(pending, [&] { Put(PrintOptions(presentation), "ActivePrinter", "ZINTOR"); });
+        RunStep(pending, [&] { Put(PrintOptions(presentation), "PrintInBackground", false); });
+        RunStep(pending, [&] {
+            Call(presentation, "PrintOut");
+            host.NotePrinted();
+        });
+    }
     if (!pending.IsPending())
         RunStep(pending, [&] { WaitEndConvert(host, pending); });
 

@@ -59,16 +59,30 @@ TEST_F(APowerpointRoute, IgnoresAFailingCloseAfterASuccessfulJob) {
     EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(APowerpointRoute, ClosesNothingWhenTheOpenFailsAndTellsTheLastFailure) {
+TEST_F(APowerpointRoute, ClosesNothingWhenTheOpenFailsAndTellsWhyItFailed) {
+    struct Case {
+        std::uint32_t code;
+        std::string description;
+        zintor::ZintorConverterError type;
+        std::string text;
+    };
     host.errors.gestion = zintor::DllMsgBox;
-    office.script.FailOn("Presentations.Open", static_cast<win::HRESULT>(0x800A1436u), "not found");
-    EXPECT_FALSE(zintor::ConvertPowerpointFile(host, kSrc));
-    EXPECT_EQ(office.script.CountOf("Presentation.Close"), 0u);
-    // Every step after the open fails for want of the presentation.
-    EXPECT_EQ(host.errors.type(), zintor::Unknown);
-    EXPECT_EQ(host.errors.number(), 91);
-    ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0].text, "Error n°91 : Object variable not set");
+    for (const Case& c :
+         {Case{0x800A1436u, "not found", zintor::FileNotFound,
+               "Can't open C:\\talks\\deck.ppt : convertion stopped"},
+          Case{0x80004005u, "The presentation is damaged", zintor::Unknown,
+               "Error n°-2147467259 : The presentation is damaged"}}) {
+        host.errors.Clear();
+        const std::size_t shown = boxes().size();
+        office.script.FailOn("Presentations.Open", static_cast<win::HRESULT>(c.code),
+                             c.description, 1);
+        EXPECT_FALSE(zintor::ConvertPowerpointFile(host, kSrc));
+        EXPECT_EQ(office.script.CountOf("PrintOptions.ActivePrinter"), 0u);
+        EXPECT_EQ(office.script.CountOf("Presentation.Close"), 0u);
+        EXPECT_EQ(host.errors.type(), c.type);
+        ASSERT_EQ(boxes().size(), shown + 1);
+        EXPECT_EQ(boxes().back().text, c.text);
+    }
 }
 
 TEST_F(APowerpointRoute, UsesOnePowerpointForEveryPresentation) {

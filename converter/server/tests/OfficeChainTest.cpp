@@ -102,15 +102,15 @@ TEST_F(OfficeChain, ConvertsCsvFilesAsExcelReadsThemForTheUsersLocale) {
 
 // Each failure ends that document alone, with the kind of error its application gives:
 // Word's numbers for a file gone or held (FileNotFound), its text for a protected or
-// damaged one.
+// damaged one; PowerPoint's text for a damaged presentation.
 TEST_F(OfficeChain, ReportsDocumentsThatCannotBeOpenedAndGoesOn) {
     const std::string missing = document("missing.rtf", letter("Gone before it was opened"));
     const std::string held = document("held.rtf", letter("Held by another program"));
     const std::string locked = document("locked.doc", fixture("protected.doc"));
     const std::string intact = fixture("letter.doc");
     const std::string cut = document("cut.doc", intact.substr(0, intact.size() / 2));
-    const std::string book = document("locked.xls", fixture("protected.xls"));
-    const std::string slides = document("cut.ppt", intact.substr(0, intact.size() / 2));
+    const std::string book = document("book.xls", fixture("protected.xls"));
+    const std::string slides = document("slides.ppt", intact.substr(0, intact.size() / 2));
     const std::string good = document("good.doc", intact);
     win::FileHold hold(held);
     ASSERT_TRUE(hold.held());
@@ -126,9 +126,10 @@ TEST_F(OfficeChain, ReportsDocumentsThatCannotBeOpenedAndGoesOn) {
     EXPECT_TRUE(has(failures[locked], "6 5408 ") && has(failures[locked], "password"))
         << failures[locked];
     EXPECT_TRUE(has(failures[cut], "6 5792 ") && has(failures[cut], "damaged")) << failures[cut];
-    for (const auto& file : {book, slides}) {
-        EXPECT_TRUE(failures.count(file)) << file << " was not reported";
-    }
+    // A workbook Excel cannot open counts as empty; a presentation tells why it failed.
+    EXPECT_EQ(failures[book], "9 -2147221495 Excel file empty :  " + book);
+    EXPECT_TRUE(has(failures[slides], "6 ") && has(failures[slides], "damaged"))
+        << failures[slides];
     EXPECT_FALSE(failures.count(good)) << failures[good];
     EXPECT_TRUE(has(textOf("C:\\docs\\good.pdf"), "binary word processing format"));
     for (const auto* name : {"missing", "held", "locked", "cut"}) {
