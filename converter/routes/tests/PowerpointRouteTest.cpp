@@ -67,15 +67,14 @@ TEST_F(APowerpointRoute, ClosesNothingWhenTheOpenFailsAndTellsWhyItFailed) {
         std::string text;
     };
     host.errors.gestion = zintor::DllMsgBox;
-    for (const Case& c :
-         {Case{0x800A1436u, "not found", zintor::FileNotFound,
-               "Can't open C:\\talks\\deck.ppt : convertion stopped"},
-          Case{0x80004005u, "The presentation is damaged", zintor::Unknown,
-               "Error n°-2147467259 : The presentation is damaged"}}) {
+    for (const Case& c : {Case{0x800A1436u, "not found", zintor::FileNotFound,
+                               "Can't open C:\\talks\\deck.ppt : convertion stopped"},
+                          Case{0x80004005u, "The presentation is damaged", zintor::Unknown,
+                               "Error n°-2147467259 : The presentation is damaged"}}) {
         host.errors.Clear();
         const std::size_t shown = boxes().size();
-        office.script.FailOn("Presentations.Open", static_cast<win::HRESULT>(c.code),
-                             c.description, 1);
+        office.script.FailOn("Presentations.Open", static_cast<win::HRESULT>(c.code), c.description,
+                             1);
         EXPECT_FALSE(zintor::ConvertPowerpointFile(host, kSrc));
         EXPECT_EQ(office.script.CountOf("PrintOptions.ActivePrinter"), 0u);
         EXPECT_EQ(office.script.CountOf("Presentation.Close"), 0u);
