@@ -5,7 +5,11 @@
 #include "office/RegionalSettings.h"
 #include "office/TextImport.h"
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +24,30 @@ constexpr std::int32_t kWordCommandFailed = 4198;
 constexpr std::int32_t kWordBadPassword = 5408;
 constexpr std::int32_t kWordNoDocument = 4248;
 constexpr std::int32_t kWordFileCorrupted = 5792;
+
+// The office's import filters for a web page: a web document, or a text document on pages.
+constexpr const char* kWebPageFilter = "HTML";
+constexpr const char* kPagedWebPageFilter = "HTML (StarWriter)";
+
+// Whether a web page holds a form, whose controls only a web document can take.
+bool holdsForm(const std::filesystem::path& page) {
+    std::ifstream in(page, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::transform(line.begin(), line.end(), line.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (line.find("<form") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Word prints a web page on pages. The office's web layout (one page without end) never
+// settles on some long pages and holds the office for ever; but a text document cannot take
+// a form's controls in this office (it aborts), so a page with a form stays a web document.
+std::string webPageFilter(const std::filesystem::path& page) {
+    return holdsForm(page) ? kWebPageFilter : kPagedWebPageFilter;
+}
 
 const TypeInfo& applicationType() {
     static const TypeInfo type =
@@ -119,6 +147,8 @@ struct WordSession : OfficeSession {
         try {
             LoadRequest request;
             request.filter = office->DetectFilter(host);
+            if (request.filter == kWebPageFilter)
+                request.filter = webPageFilter(host);
             if (request.filter == "Text") {
                 const FileHead head = ReadFileHead(host);
                 const TextEncoding encoding = DetectTextEncoding(head.bytes, head.complete);

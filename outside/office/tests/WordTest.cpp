@@ -127,5 +127,31 @@ TEST_F(WordTest, ReadsPlainTextThatIsNotUtf8InTheMachineCodePage) {
     Call(word, "Quit", {std::int16_t{0}});
 }
 
+// A saved web page prints as Word prints it: its text on pages, its scripts not run; one
+// with a form too.
+TEST_F(WordTest, PrintsWebPagesWithoutRunningTheirScripts) {
+    std::string page = "<html><head><title>News</title><script>document.write('<p>written "
+                       "by a script</p>');</script><style>pre { border-left: 5px solid #bbb; "
+                       "padding: 2px 0 2px 15px; }</style></head><body><h1>Saved page</h1>"
+                       "<noscript><p>Scripts are off</p></noscript>";
+    for (int i = 0; i < 80; ++i)
+        page += "<p>Story " + std::to_string(i) + " goes on.</p><pre>var x = 1;\nx++;</pre>";
+    const std::string form = "<form action=\"http://www.example.com/\"><input type=\"checkbox\">"
+                             "<input type=\"text\" autofocus></form>";
+    DispatchPtr word = CreateWordApplication();
+    Put(word, "ActivePrinter", "ZINTOR");
+    for (const std::string& file : {writeFile("news.htm", page + "</body></html>"),
+                                    writeFile("search.html", page + form + "</body></html>")}) {
+        open(word, file);
+        printOut(word, file);
+        const std::string text = lastPrintedText();
+        EXPECT_NE(text.find("Saved page"), std::string::npos) << file;
+        EXPECT_NE(text.find("Story 79 goes on."), std::string::npos) << file;
+        EXPECT_EQ(text.find("written by a script"), std::string::npos) << file;
+        Call(Get(word, "Documents").toObject(), "Close", {std::int16_t{0}});
+    }
+    Call(word, "Quit", {std::int16_t{0}});
+}
+
 } // namespace
 } // namespace zq::office::test
