@@ -1,3 +1,4 @@
+#include "files/Files.h"
 #include "office/OfficeProcess.h"
 #include "office/OfficeUno.h"
 
@@ -31,10 +32,8 @@
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/implbase1.hxx>
-#include <fstream>
 #include <osl/file.hxx>
 #include <rtl/ref.hxx>
-#include <sstream>
 #include <vector>
 
 namespace zq::office {
@@ -97,13 +96,6 @@ rtl::OUString valueOf(const uno::Sequence<beans::PropertyValue>& values, const c
         }
     }
     return value;
-}
-
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 uno::Reference<uno::XInterface> create(OfficeProcess::Impl& d, const rtl::OUString& service) {
@@ -323,7 +315,8 @@ std::string exportTo(OfficeProcess::Impl& d, const uno::Reference<lang::XCompone
         uno::Reference<frame::XStorable> storable(document, uno::UNO_QUERY_THROW);
         storable->storeToURL(fileUrl(out), options);
     });
-    std::string bytes = readAll(out);
+    // A host path names the same file on drive Z:.
+    std::string bytes = win::ReadWholeFile(out.string()).value_or("");
     std::error_code ignored;
     std::filesystem::remove(out, ignored);
     if (bytes.empty()) {
