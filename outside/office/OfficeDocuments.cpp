@@ -91,9 +91,8 @@ uno::Sequence<beans::PropertyValue> properties(const std::vector<beans::Property
 rtl::OUString valueOf(const uno::Sequence<beans::PropertyValue>& values, const char* name) {
     rtl::OUString value;
     for (const auto& p : values) {
-        if (p.Name.equalsAscii(name)) {
+        if (p.Name.equalsAscii(name))
             p.Value >>= value;
-        }
     }
     return value;
 }
@@ -103,22 +102,17 @@ uno::Reference<uno::XInterface> create(OfficeProcess::Impl& d, const rtl::OUStri
 }
 
 DocumentKind kindOf(const rtl::OUString& service) {
-    if (service == "com.sun.star.text.WebDocument") {
+    if (service == "com.sun.star.text.WebDocument")
         return DocumentKind::Web;
-    }
     if (service == "com.sun.star.text.TextDocument" ||
-        service == "com.sun.star.text.GlobalDocument") {
+        service == "com.sun.star.text.GlobalDocument")
         return DocumentKind::Text;
-    }
-    if (service == "com.sun.star.sheet.SpreadsheetDocument") {
+    if (service == "com.sun.star.sheet.SpreadsheetDocument")
         return DocumentKind::Spreadsheet;
-    }
-    if (service == "com.sun.star.presentation.PresentationDocument") {
+    if (service == "com.sun.star.presentation.PresentationDocument")
         return DocumentKind::Presentation;
-    }
-    if (service == "com.sun.star.drawing.DrawingDocument") {
+    if (service == "com.sun.star.drawing.DrawingDocument")
         return DocumentKind::Drawing;
-    }
     return DocumentKind::Other;
 }
 
@@ -147,21 +141,18 @@ const char* exportFilterOf(DocumentKind kind) {
 // for each <noscript> and unknown element.
 void removeComments(const uno::Reference<lang::XComponent>& document) {
     uno::Reference<text::XTextFieldsSupplier> supplier(document, uno::UNO_QUERY);
-    if (!supplier.is()) {
+    if (!supplier.is())
         return;
-    }
     std::vector<uno::Reference<text::XTextContent>> comments;
     const auto fields = supplier->getTextFields()->createEnumeration();
     while (fields->hasMoreElements()) {
         uno::Reference<lang::XServiceInfo> field(fields->nextElement(), uno::UNO_QUERY);
-        if (field.is() && field->supportsService("com.sun.star.text.textfield.Annotation")) {
+        if (field.is() && field->supportsService("com.sun.star.text.textfield.Annotation"))
             comments.emplace_back(field, uno::UNO_QUERY);
-        }
     }
     for (const auto& comment : comments) {
-        if (comment.is()) {
+        if (comment.is())
             comment->getAnchor()->getText()->removeTextContent(comment);
-        }
     }
 }
 
@@ -169,9 +160,8 @@ uno::Reference<sheet::XSpreadsheet> sheetOf(const uno::Reference<lang::XComponen
                                             int index) {
     uno::Reference<sheet::XSpreadsheetDocument> spreadsheet(document, uno::UNO_QUERY_THROW);
     uno::Reference<container::XIndexAccess> sheets(spreadsheet->getSheets(), uno::UNO_QUERY_THROW);
-    if (index < 0 || index >= sheets->getCount()) {
+    if (index < 0 || index >= sheets->getCount())
         throw OfficeError(OfficeError::Kind::Failed, "no such sheet");
-    }
     uno::Reference<sheet::XSpreadsheet> sheet(sheets->getByIndex(index), uno::UNO_QUERY_THROW);
     return sheet;
 }
@@ -197,17 +187,15 @@ rtl::OUString fileUrl(const std::filesystem::path& path) {
 
 const OfficeProcess::Impl::Document& OfficeProcess::Impl::document(DocumentId id) const {
     const auto found = documents.find(id);
-    if (found == documents.end()) {
+    if (found == documents.end())
         throw OfficeError(OfficeError::Kind::Failed, "the document is not open");
-    }
     return found->second;
 }
 
 std::string OfficeProcess::DetectFilter(const std::filesystem::path& file) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
+    if (!std::filesystem::is_regular_file(file, error))
         throw OfficeError(OfficeError::Kind::Failed, "no such file: " + file.string());
-    }
     Start();
     Impl& d = *impl_;
     return d.bounded("the file could not be examined", [&] {
@@ -215,9 +203,8 @@ std::string OfficeProcess::DetectFilter(const std::filesystem::path& file) {
             create(d, "com.sun.star.document.TypeDetection"), uno::UNO_QUERY_THROW);
         auto descriptor = properties({property("URL", uno::Any(fileUrl(file)))});
         const rtl::OUString type = detection->queryTypeByDescriptor(descriptor, true);
-        if (type.isEmpty()) {
+        if (type.isEmpty())
             damaged();
-        }
         rtl::OUString filter = valueOf(descriptor, "FilterName");
         if (filter.isEmpty()) {
             uno::Reference<container::XNameAccess> types(detection, uno::UNO_QUERY_THROW);
@@ -225,9 +212,8 @@ std::string OfficeProcess::DetectFilter(const std::filesystem::path& file) {
             types->getByName(type) >>= facts;
             filter = valueOf(facts, "PreferredFilter");
         }
-        if (filter.isEmpty()) {
+        if (filter.isEmpty())
             damaged();
-        }
         return toUtf8(filter);
     });
 }
@@ -241,9 +227,8 @@ OfficeProcess::DocumentId OfficeProcess::Load(const std::filesystem::path& file,
         uno::Reference<container::XNameAccess> filters(
             create(d, "com.sun.star.document.FilterFactory"), uno::UNO_QUERY_THROW);
         uno::Sequence<beans::PropertyValue> facts;
-        if (!filters->hasByName(toOUString(filter))) {
+        if (!filters->hasByName(toOUString(filter)))
             throw OfficeError(OfficeError::Kind::Failed, "no import filter " + filter);
-        }
         filters->getByName(toOUString(filter)) >>= facts;
         const rtl::OUString service = valueOf(facts, "DocumentService");
 
@@ -251,9 +236,8 @@ OfficeProcess::DocumentId OfficeProcess::Load(const std::filesystem::path& file,
         // checked, and a spreadsheet or presentation needs no view to be exported.
         uno::Reference<frame::XLoadable> loadable(create(d, service), uno::UNO_QUERY);
         uno::Reference<lang::XComponent> model(loadable, uno::UNO_QUERY);
-        if (!loadable.is() || !model.is()) {
+        if (!loadable.is() || !model.is())
             throw OfficeError(OfficeError::Kind::Failed, "no document service for " + filter);
-        }
         rtl::Reference<RefusingHandler> handler(new RefusingHandler);
         std::vector<beans::PropertyValue> descriptor = {
             property("URL", uno::Any(fileUrl(file))),
@@ -271,9 +255,8 @@ OfficeProcess::DocumentId OfficeProcess::Load(const std::filesystem::path& file,
         try {
             loadable->load(properties(descriptor));
         } catch (const uno::Exception&) {
-            if (!d.childAlive()) {
+            if (!d.childAlive())
                 throw;
-            }
             try {
                 model->dispose();
             } catch (const uno::Exception&) {
@@ -319,9 +302,8 @@ std::string exportTo(OfficeProcess::Impl& d, const uno::Reference<lang::XCompone
     std::string bytes = win::ReadWholeFile(out.string()).value_or("");
     std::error_code ignored;
     std::filesystem::remove(out, ignored);
-    if (bytes.empty()) {
+    if (bytes.empty())
         throw OfficeError(OfficeError::Kind::Failed, "the export produced nothing");
-    }
     return bytes;
 }
 
@@ -336,9 +318,8 @@ namespace {
 // on each job.)
 bool hasTransparency(const std::string& pdf) {
     for (const char* mark : {"/SMask", "/S/Transparency", "/S /Transparency", "/ca ", "/CA "}) {
-        if (pdf.find(mark) != std::string::npos) {
+        if (pdf.find(mark) != std::string::npos)
             return true;
-        }
     }
     return false;
 }
@@ -348,9 +329,8 @@ std::string exportPrintable(OfficeProcess::Impl& d,
                             std::vector<beans::PropertyValue> filterData) {
     auto options = [&](bool flattened) {
         auto data = filterData;
-        if (flattened) {
+        if (flattened)
             data.push_back(property("SelectPdfVersion", uno::Any(sal_Int32(1))));
-        }
         return properties({property("FilterName", uno::Any(rtl::OUString::createFromAscii(filter))),
                            property("FilterData", uno::Any(properties(data)))});
     };
@@ -429,18 +409,16 @@ SheetFacts OfficeProcess::Sheet(DocumentId document, int index) {
 void OfficeProcess::Close(DocumentId document) {
     Impl& d = *impl_;
     const auto found = d.documents.find(document);
-    if (found == d.documents.end()) {
+    if (found == d.documents.end())
         return;
-    }
     const auto component = found->second.model;
     d.documents.erase(found);
     d.bounded("the document could not be closed", [&] {
         uno::Reference<util::XCloseable> closeable(component, uno::UNO_QUERY);
-        if (closeable.is()) {
+        if (closeable.is())
             closeable->close(true);
-        } else {
+        else
             component->dispose();
-        }
     });
 }
 

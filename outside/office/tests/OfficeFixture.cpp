@@ -39,9 +39,8 @@ std::string OfficeFixture::fixture(const std::string& name, bool cut) {
 std::string OfficeFixture::lastPrintedText() {
     const std::string jobs = printedJobs();
     const auto at = jobs.rfind("|%PDF-");
-    if (at == std::string::npos) {
+    if (at == std::string::npos)
         return {};
-    }
     // The monitor ends each job's line with a line break of its own.
     const auto pdf = machine_.path() / "last-job.pdf";
     std::ofstream(pdf, std::ios::binary) << jobs.substr(at + 1, jobs.size() - at - 2);

@@ -54,9 +54,8 @@ TEST_F(RemoteWordTest, PrintsThroughTheServerAndEndsItsOfficeWhenReleased) {
         return officeRunningUnder(machine_.path()) ||
                !zq::test::MachineProcesses(machine_.path(), "bin/zq-office").empty();
     };
-    while (running() && std::chrono::steady_clock::now() < until) {
+    while (running() && std::chrono::steady_clock::now() < until)
         win::WaitMessage(50ms);
-    }
     EXPECT_FALSE(running());
 }
 
@@ -67,9 +66,8 @@ std::vector<std::string> profileFolders(const std::filesystem::path& machine) {
     for (const auto& entry :
          std::filesystem::directory_iterator(machine / "office-profiles", error)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_directory() && name != "profile-template") {
+        if (entry.is_directory() && name != "profile-template")
             names.push_back(name);
-        }
     }
     return names;
 }
@@ -88,15 +86,13 @@ TEST_F(RemoteWordTest, TakesItsLibreOfficeAlongWhenEndedBySignal) {
         kill(servers.front(), signal);
         auto left = [&] {
             auto pids = zq::test::MachineProcesses(machine_.path(), "soffice.bin");
-            for (const pid_t pid : zq::test::MachineProcesses(machine_.path(), "bin/zq-office")) {
+            for (const pid_t pid : zq::test::MachineProcesses(machine_.path(), "bin/zq-office"))
                 pids.push_back(pid);
-            }
             return pids;
         };
         const auto until = std::chrono::steady_clock::now() + 10s;
-        while (!left().empty() && std::chrono::steady_clock::now() < until) {
+        while (!left().empty() && std::chrono::steady_clock::now() < until)
             win::WaitMessage(50ms);
-        }
         EXPECT_TRUE(left().empty()) << "the stand-in or its LibreOffice outlived signal " << signal;
         if (signal == SIGTERM) {
             EXPECT_EQ(profileFolders(machine_.path()), std::vector<std::string>{});
