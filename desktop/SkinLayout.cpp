@@ -33,11 +33,10 @@ bool readNumber(win::zqIniFile& f, const std::string& key, const std::string& gr
 
 void ControlSize::SetDefValues(std::int16_t x, std::int16_t y, std::int16_t width,
                                std::int16_t height, bool visible, int mode) {
-    if (mode == 0) {
+    if (mode == 0)
         vCX = x, vCY = y, vCWidth = width, vCHeight = height, vCVisible = visible;
-    } else {
+    else
         vAX = x, vAY = y, vAWidth = width, vAHeight = height, vAVisible = visible;
-    }
 }
 
 bool ControlSize::SetPos(win::zqIniFile& f, const std::string& VarName, const std::string& group) {

@@ -17,11 +17,11 @@ product="$machine/drive_c/zintor"
 "$bin/ZintorLib" --regserver
 "$bin/zq-office" --regserver
 
-if ! "$bin/zintor-demo" --installed >/dev/null; then
+if ! "$bin/zq-demo" --installed >/dev/null; then
   echo "Installing the printer ZINTOR: the product into C:\\zintor, then its setup program"
-  "$bin/zintor-install" --quiet >/dev/null
+  "$bin/zq-install" --quiet >/dev/null
   "$product/setup.exe"
-  if ! "$bin/zintor-demo" --installed >/dev/null; then
+  if ! "$bin/zq-demo" --installed >/dev/null; then
     echo "The setup program did not install the printer. Its log, $product/res/drivedir/setup.log:" >&2
     cat "$product/res/drivedir/setup.log" >&2 2>/dev/null || true
     exit 1
@@ -64,7 +64,7 @@ if [ ${#files[@]} -eq 0 ]; then
 fi
 
 status=0
-"$bin/zintor-demo" "${files[@]}" || status=$?
+"$bin/zq-demo" "${files[@]}" || status=$?
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "Opening Lumatro with these documents; the job ends when its window is closed."

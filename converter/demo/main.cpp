@@ -1,5 +1,5 @@
-// zintor-demo [--merge DST] [--quality 1-4] [--language NAME] FILE...
-// zintor-demo --installed
+// zq-demo [--merge DST] [--quality 1-4] [--language NAME] FILE...
+// zq-demo --installed
 // Converts the files through the conversion server and prints what the server reports; or
 // says whether the server finds the printer product installed.
 
@@ -30,16 +30,15 @@ int main(int argc, char** argv) {
         } else if (arg == "--language") {
             options.language = value();
         } else if (arg.starts_with("--")) {
-            std::cerr
-                << "usage: zintor-demo [--merge DST] [--quality 1-4] [--language NAME] FILE...\n"
-                   "       zintor-demo --installed\n";
+            std::cerr << "usage: zq-demo [--merge DST] [--quality 1-4] [--language NAME] FILE...\n"
+                         "       zq-demo --installed\n";
             return 2;
         } else {
             options.files.emplace_back(arg);
         }
     }
     if (options.files.empty()) {
-        std::cerr << "usage: zintor-demo [--merge DST] [--quality 1-4] [--language NAME] FILE...\n";
+        std::cerr << "usage: zq-demo [--merge DST] [--quality 1-4] [--language NAME] FILE...\n";
         return 2;
     }
     return zintor::demo::RunDemo(options);

@@ -2,8 +2,8 @@
 // its busy panel (321 x 65, one colour) and the program icon (48 x 48), and the pictures of
 // the skin folder shipped beside the program.
 //
-//   lumatro-artwork builtin DIR   background.png, info.png, icon.png
-//   lumatro-artwork slate DIR     main.bmp, info.bmp
+//   zq-lumatro-artwork builtin DIR   background.png, info.png, icon.png
+//   zq-lumatro-artwork slate DIR     main.bmp, info.bmp
 
 #include <QColor>
 #include <QFont>
@@ -159,7 +159,7 @@ QImage icon() {
 bool save(const QImage& image, const QString& file, const char* format) {
     if (image.save(file, format))
         return true;
-    std::fprintf(stderr, "lumatro-artwork: cannot write %s\n", qPrintable(file));
+    std::fprintf(stderr, "zq-lumatro-artwork: cannot write %s\n", qPrintable(file));
     return false;
 }
 
@@ -168,7 +168,7 @@ bool save(const QImage& image, const QString& file, const char* format) {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: lumatro-artwork builtin|slate DIR\n");
+        std::fprintf(stderr, "usage: zq-lumatro-artwork builtin|slate DIR\n");
         return 2;
     }
     const QString what = argv[1];
@@ -184,6 +184,6 @@ int main(int argc, char** argv) {
                        save(plain(321, 65, QColor(0xB4, 0xBB, 0xC6)), dir + "info.bmp", "BMP")
                    ? 0
                    : 1;
-    std::fprintf(stderr, "lumatro-artwork: unknown artwork %s\n", argv[1]);
+    std::fprintf(stderr, "zq-lumatro-artwork: unknown artwork %s\n", argv[1]);
     return 2;
 }

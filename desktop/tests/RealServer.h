@@ -5,9 +5,9 @@
 // and a private bus that starts them by activation, for the whole test process (a process
 // keeps its first bus connection).
 
+#include "testsupport/PrivateBus.h"
 #include "testsupport/TestMachine.h"
 
-#include <QProcess>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -25,7 +25,7 @@ public:
 private:
     bool withOffice_;
     static inline std::unique_ptr<zq::test::TestMachine> machine_;
-    std::unique_ptr<QProcess> bus_;
+    zq::test::PrivateBus bus_;
 };
 
 } // namespace lumatro::test

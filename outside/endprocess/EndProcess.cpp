@@ -26,7 +26,7 @@ int reportEndConvert() {
 int run(const std::vector<std::string>& args) {
     if (args.size() == 1 && args[0] == "-EndConvert")
         return reportEndConvert();
-    std::fprintf(stderr, "usage: endprocess -EndConvert\n");
+    std::fprintf(stderr, "usage: zq-endprocess -EndConvert\n");
     return 2;
 }
 

@@ -133,18 +133,16 @@ struct ExcelSession : OfficeSession {
 
     bool isOpen(int handle) const {
         for (const auto& workbook : workbooks) {
-            if (workbook.handle == handle) {
+            if (workbook.handle == handle)
                 return true;
-            }
         }
         return false;
     }
     // A workbook that has been closed is an object Excel no longer knows.
     void checkOpen(int handle) const {
         check();
-        if (!isOpen(handle)) {
+        if (!isOpen(handle))
             raise(kExcelFailed, "Application-defined or object-defined error");
-        }
     }
 
     OpenWorkbook open(const std::filesystem::path& file, const LoadRequest& request) {
@@ -192,9 +190,8 @@ public:
         onGet("Count", [this] { return facts_.usedCells; });
         // Only the first cell is known: the others read as empty.
         onMethod("Cells", [this](std::int32_t row, std::int32_t column) -> Variant {
-            if (row != 1 || column != 1) {
+            if (row != 1 || column != 1)
                 return Variant();
-            }
             switch (facts_.firstCell.kind) {
             case CellValue::Kind::Number:
                 return Variant(facts_.firstCell.number);
@@ -284,9 +281,8 @@ private:
         if (index.type() == VarType::String) {
             try {
                 for (int i = 0; i < sheets && found < 0; ++i) {
-                    if (session_->office->Sheet(workbook_.id, i).name == index.toString()) {
+                    if (session_->office->Sheet(workbook_.id, i).name == index.toString())
                         found = i;
-                    }
                 }
             } catch (const OfficeError& e) {
                 raise(e, kExcelFailed);
@@ -295,9 +291,8 @@ private:
             const std::int32_t position = index.toLong();
             found = position >= 1 && position <= sheets ? position - 1 : -1;
         }
-        if (found < 0) {
+        if (found < 0)
             throw win::ComError(CTL_E_SUBSCRIPT_OUT_OF_RANGE, "Subscript out of range");
-        }
         return std::make_shared<ExcelSheet>(session_, workbook_, found);
     }
 
@@ -380,12 +375,10 @@ private:
     // numbers as the user's locale writes them.
     static LoadRequest requestFor(const std::filesystem::path& file) {
         std::string extension = file.extension().string();
-        for (char& c : extension) {
+        for (char& c : extension)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        if (extension != ".csv") {
+        if (extension != ".csv")
             return {};
-        }
         const UserLocale locale = CurrentUserLocale();
         const char separator = locale.listSeparator.size() == 1 ? locale.listSeparator[0] : ',';
         const FileHead head = ReadFileHead(file);
@@ -407,9 +400,8 @@ public:
         // Nothing when no workbook is open, as Excel gives.
         onGet("ActiveWorkbook", [this] {
             session_->check();
-            if (session_->workbooks.empty()) {
+            if (session_->workbooks.empty())
                 return DispatchPtr();
-            }
             return DispatchPtr(
                 std::make_shared<ExcelWorkbook>(session_, session_->workbooks.back()));
         });

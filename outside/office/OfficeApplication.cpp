@@ -28,9 +28,8 @@ constexpr std::size_t kHeadSize = 1 << 20;
 
 // A process that has ended counts as gone also while its parent has not reaped it.
 bool processRunning(pid_t pid) {
-    if (kill(pid, 0) != 0 && errno == ESRCH) {
+    if (kill(pid, 0) != 0 && errno == ESRCH)
         return false;
-    }
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     std::getline(stat, line);
@@ -45,23 +44,19 @@ void removeOrphanedProfiles(const std::filesystem::path& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
         const auto dash = name.find('-');
-        if (dash == std::string::npos || dash == 0 ||
-            name.find_first_not_of("0123456789") != dash) {
+        if (dash == std::string::npos || dash == 0 || name.find_first_not_of("0123456789") != dash)
             continue;
-        }
         const auto pid = static_cast<pid_t>(std::stol(name.substr(0, dash)));
-        if (pid != getpid() && !processRunning(pid)) {
+        if (pid != getpid() && !processRunning(pid))
             std::filesystem::remove_all(entry.path(), error);
-        }
     }
 }
 
 std::filesystem::path newProfileFolder() {
     static std::atomic<int> counter{0};
     const auto folder = win::machine::root() / "office-profiles";
-    if (counter == 0) {
+    if (counter == 0)
         removeOrphanedProfiles(folder);
-    }
     return folder / (std::to_string(getpid()) + "-" + std::to_string(++counter));
 }
 
@@ -69,9 +64,8 @@ std::filesystem::path newProfileFolder() {
 // cannot tell.
 pid_t callingClient() {
     const QString peer = win::automation::dbus::callingPeer();
-    if (peer.isEmpty()) {
+    if (peer.isEmpty())
         return 0;
-    }
     const auto reply = win::automation::dbus::bus().interface()->servicePid(peer);
     return reply.isValid() ? static_cast<pid_t>(reply.value()) : 0;
 }
@@ -120,9 +114,8 @@ std::chrono::milliseconds OfficeCallTimeout() {
     win::DWORD seconds = 0;
     if (win::registry::readDword(win::HKEY_CURRENT_USER, kServerKey, "OfficeCallTimeout",
                                  &seconds) &&
-        seconds != 0) {
+        seconds != 0)
         return std::chrono::seconds(seconds);
-    }
     return kDefaultCallTimeout;
 }
 
@@ -130,9 +123,8 @@ std::shared_ptr<OfficeProcess> OfficeForCaller() {
     static std::map<pid_t, std::weak_ptr<OfficeProcess>> offices;
     const pid_t client = callingClient();
     auto& slot = offices[client];
-    if (auto office = slot.lock()) {
+    if (auto office = slot.lock())
         return office;
-    }
     watchdog::WatchClient(client);
     auto office = std::make_shared<OfficeProcess>(newProfileFolder(), OfficeCallTimeout, client);
     slot = office;
@@ -140,18 +132,16 @@ std::shared_ptr<OfficeProcess> OfficeForCaller() {
 }
 
 std::filesystem::path HostFileOf(const std::string& path) {
-    if (auto host = win::HostPath(path)) {
+    if (auto host = win::HostPath(path))
         return *host;
-    }
     return std::filesystem::path(path);
 }
 
 std::filesystem::path ExistingHostFile(const std::string& path, const std::string& notFound) {
     auto host = HostFileOf(path);
     std::error_code error;
-    if (!std::filesystem::is_regular_file(host, error)) {
+    if (!std::filesystem::is_regular_file(host, error))
         raise(kFileNotFound, notFound);
-    }
     return host;
 }
 
@@ -172,9 +162,8 @@ bool SubmitPrintJob(const std::string& printer, const std::string& documentName,
 
 void PrintPdf(const std::string& application, win::HRESULT failure, const std::string& printer,
               const std::string& documentName, const std::string& pdf) {
-    if (!SubmitPrintJob(printer, documentName, pdf)) {
+    if (!SubmitPrintJob(printer, documentName, pdf))
         throw win::ComError(failure, application + " could not print to \"" + printer + "\".");
-    }
 }
 
 } // namespace zq::office

@@ -88,9 +88,8 @@ struct OfficeSession {
 
     // Every call after Quit fails as a gone server would.
     void check() const {
-        if (quit) {
+        if (quit)
             raiseQuit();
-        }
     }
     OfficeProcess::DocumentId open(const std::filesystem::path& file,
                                    const LoadRequest& request = {}) {
@@ -108,9 +107,8 @@ struct OfficeSession {
             const auto id = *documents.begin();
             documents.erase(documents.begin());
             try {
-                if (office) {
+                if (office)
                     office->Close(id);
-                }
             } catch (const OfficeError&) {
             }
         }

@@ -1,3 +1,4 @@
+#include "files/Files.h"
 #include "office/OfficeProcess.h"
 #include "office/OfficeUno.h"
 
@@ -31,10 +32,8 @@
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/implbase1.hxx>
-#include <fstream>
 #include <osl/file.hxx>
 #include <rtl/ref.hxx>
-#include <sstream>
 #include <vector>
 
 namespace zq::office {
@@ -92,18 +91,10 @@ uno::Sequence<beans::PropertyValue> properties(const std::vector<beans::Property
 rtl::OUString valueOf(const uno::Sequence<beans::PropertyValue>& values, const char* name) {
     rtl::OUString value;
     for (const auto& p : values) {
-        if (p.Name.equalsAscii(name)) {
+        if (p.Name.equalsAscii(name))
             p.Value >>= value;
-        }
     }
     return value;
-}
-
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 uno::Reference<uno::XInterface> create(OfficeProcess::Impl& d, const rtl::OUString& service) {
@@ -111,22 +102,17 @@ uno::Reference<uno::XInterface> create(OfficeProcess::Impl& d, const rtl::OUStri
 }
 
 DocumentKind kindOf(const rtl::OUString& service) {
-    if (service == "com.sun.star.text.WebDocument") {
+    if (service == "com.sun.star.text.WebDocument")
         return DocumentKind::Web;
-    }
     if (service == "com.sun.star.text.TextDocument" ||
-        service == "com.sun.star.text.GlobalDocument") {
+        service == "com.sun.star.text.GlobalDocument")
         return DocumentKind::Text;
-    }
-    if (service == "com.sun.star.sheet.SpreadsheetDocument") {
+    if (service == "com.sun.star.sheet.SpreadsheetDocument")
         return DocumentKind::Spreadsheet;
-    }
-    if (service == "com.sun.star.presentation.PresentationDocument") {
+    if (service == "com.sun.star.presentation.PresentationDocument")
         return DocumentKind::Presentation;
-    }
-    if (service == "com.sun.star.drawing.DrawingDocument") {
+    if (service == "com.sun.star.drawing.DrawingDocument")
         return DocumentKind::Drawing;
-    }
     return DocumentKind::Other;
 }
 
@@ -155,21 +141,18 @@ const char* exportFilterOf(DocumentKind kind) {
 // for each <noscript> and unknown element.
 void removeComments(const uno::Reference<lang::XComponent>& document) {
     uno::Reference<text::XTextFieldsSupplier> supplier(document, uno::UNO_QUERY);
-    if (!supplier.is()) {
+    if (!supplier.is())
         return;
-    }
     std::vector<uno::Reference<text::XTextContent>> comments;
     const auto fields = supplier->getTextFields()->createEnumeration();
     while (fields->hasMoreElements()) {
         uno::Reference<lang::XServiceInfo> field(fields->nextElement(), uno::UNO_QUERY);
-        if (field.is() && field->supportsService("com.sun.star.text.textfield.Annotation")) {
+        if (field.is() && field->supportsService("com.sun.star.text.textfield.Annotation"))
             comments.emplace_back(field, uno::UNO_QUERY);
-        }
     }
     for (const auto& comment : comments) {
-        if (comment.is()) {
+        if (comment.is())
             comment->getAnchor()->getText()->removeTextContent(comment);
-        }
     }
 }
 
@@ -177,9 +160,8 @@ uno::Reference<sheet::XSpreadsheet> sheetOf(const uno::Reference<lang::XComponen
                                             int index) {
     uno::Reference<sheet::XSpreadsheetDocument> spreadsheet(document, uno::UNO_QUERY_THROW);
     uno::Reference<container::XIndexAccess> sheets(spreadsheet->getSheets(), uno::UNO_QUERY_THROW);
-    if (index < 0 || index >= sheets->getCount()) {
+    if (index < 0 || index >= sheets->getCount())
         throw OfficeError(OfficeError::Kind::Failed, "no such sheet");
-    }
     uno::Reference<sheet::XSpreadsheet> sheet(sheets->getByIndex(index), uno::UNO_QUERY_THROW);
     return sheet;
 }
@@ -205,17 +187,15 @@ rtl::OUString fileUrl(const std::filesystem::path& path) {
 
 const OfficeProcess::Impl::Document& OfficeProcess::Impl::document(DocumentId id) const {
     const auto found = documents.find(id);
-    if (found == documents.end()) {
+    if (found == documents.end())
         throw OfficeError(OfficeError::Kind::Failed, "the document is not open");
-    }
     return found->second;
 }
 
 std::string OfficeProcess::DetectFilter(const std::filesystem::path& file) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
+    if (!std::filesystem::is_regular_file(file, error))
         throw OfficeError(OfficeError::Kind::Failed, "no such file: " + file.string());
-    }
     Start();
     Impl& d = *impl_;
     return d.bounded("the file could not be examined", [&] {
@@ -223,9 +203,8 @@ std::string OfficeProcess::DetectFilter(const std::filesystem::path& file) {
             create(d, "com.sun.star.document.TypeDetection"), uno::UNO_QUERY_THROW);
         auto descriptor = properties({property("URL", uno::Any(fileUrl(file)))});
         const rtl::OUString type = detection->queryTypeByDescriptor(descriptor, true);
-        if (type.isEmpty()) {
+        if (type.isEmpty())
             damaged();
-        }
         rtl::OUString filter = valueOf(descriptor, "FilterName");
         if (filter.isEmpty()) {
             uno::Reference<container::XNameAccess> types(detection, uno::UNO_QUERY_THROW);
@@ -233,9 +212,8 @@ std::string OfficeProcess::DetectFilter(const std::filesystem::path& file) {
             types->getByName(type) >>= facts;
             filter = valueOf(facts, "PreferredFilter");
         }
-        if (filter.isEmpty()) {
+        if (filter.isEmpty())
             damaged();
-        }
         return toUtf8(filter);
     });
 }
@@ -249,9 +227,8 @@ OfficeProcess::DocumentId OfficeProcess::Load(const std::filesystem::path& file,
         uno::Reference<container::XNameAccess> filters(
             create(d, "com.sun.star.document.FilterFactory"), uno::UNO_QUERY_THROW);
         uno::Sequence<beans::PropertyValue> facts;
-        if (!filters->hasByName(toOUString(filter))) {
+        if (!filters->hasByName(toOUString(filter)))
             throw OfficeError(OfficeError::Kind::Failed, "no import filter " + filter);
-        }
         filters->getByName(toOUString(filter)) >>= facts;
         const rtl::OUString service = valueOf(facts, "DocumentService");
 
@@ -259,9 +236,8 @@ OfficeProcess::DocumentId OfficeProcess::Load(const std::filesystem::path& file,
         // checked, and a spreadsheet or presentation needs no view to be exported.
         uno::Reference<frame::XLoadable> loadable(create(d, service), uno::UNO_QUERY);
         uno::Reference<lang::XComponent> model(loadable, uno::UNO_QUERY);
-        if (!loadable.is() || !model.is()) {
+        if (!loadable.is() || !model.is())
             throw OfficeError(OfficeError::Kind::Failed, "no document service for " + filter);
-        }
         rtl::Reference<RefusingHandler> handler(new RefusingHandler);
         std::vector<beans::PropertyValue> descriptor = {
             property("URL", uno::Any(fileUrl(file))),
@@ -279,9 +255,8 @@ OfficeProcess::DocumentId OfficeProcess::Load(const std::filesystem::path& file,
         try {
             loadable->load(properties(descriptor));
         } catch (const uno::Exception&) {
-            if (!d.childAlive()) {
+            if (!d.childAlive())
                 throw;
-            }
             try {
                 model->dispose();
             } catch (const uno::Exception&) {
@@ -323,12 +298,12 @@ std::string exportTo(OfficeProcess::Impl& d, const uno::Reference<lang::XCompone
         uno::Reference<frame::XStorable> storable(document, uno::UNO_QUERY_THROW);
         storable->storeToURL(fileUrl(out), options);
     });
-    std::string bytes = readAll(out);
+    // A host path names the same file on drive Z:.
+    std::string bytes = win::ReadWholeFile(out.string()).value_or("");
     std::error_code ignored;
     std::filesystem::remove(out, ignored);
-    if (bytes.empty()) {
+    if (bytes.empty())
         throw OfficeError(OfficeError::Kind::Failed, "the export produced nothing");
-    }
     return bytes;
 }
 
@@ -343,9 +318,8 @@ namespace {
 // on each job.)
 bool hasTransparency(const std::string& pdf) {
     for (const char* mark : {"/SMask", "/S/Transparency", "/S /Transparency", "/ca ", "/CA "}) {
-        if (pdf.find(mark) != std::string::npos) {
+        if (pdf.find(mark) != std::string::npos)
             return true;
-        }
     }
     return false;
 }
@@ -355,9 +329,8 @@ std::string exportPrintable(OfficeProcess::Impl& d,
                             std::vector<beans::PropertyValue> filterData) {
     auto options = [&](bool flattened) {
         auto data = filterData;
-        if (flattened) {
+        if (flattened)
             data.push_back(property("SelectPdfVersion", uno::Any(sal_Int32(1))));
-        }
         return properties({property("FilterName", uno::Any(rtl::OUString::createFromAscii(filter))),
                            property("FilterData", uno::Any(properties(data)))});
     };
@@ -436,18 +409,16 @@ SheetFacts OfficeProcess::Sheet(DocumentId document, int index) {
 void OfficeProcess::Close(DocumentId document) {
     Impl& d = *impl_;
     const auto found = d.documents.find(document);
-    if (found == d.documents.end()) {
+    if (found == d.documents.end())
         return;
-    }
     const auto component = found->second.model;
     d.documents.erase(found);
     d.bounded("the document could not be closed", [&] {
         uno::Reference<util::XCloseable> closeable(component, uno::UNO_QUERY);
-        if (closeable.is()) {
+        if (closeable.is())
             closeable->close(true);
-        } else {
+        else
             component->dispose();
-        }
     });
 }
 

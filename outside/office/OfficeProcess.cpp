@@ -77,14 +77,12 @@ pid_t spawnOffice(const std::filesystem::path& profile, const std::string& pipeN
 } // namespace
 
 std::optional<int> OfficeProcess::Impl::childEnded() {
-    if (pid <= 0) {
+    if (pid <= 0)
         return -1;
-    }
     siginfo_t info{};
     if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == 0) {
+        info.si_pid == 0)
         return std::nullopt;
-    }
     // Out of the watch before it is reaped: its group id may then be given to another.
     watchdog::RemoveOffice(pid);
     int status = 0;
@@ -121,9 +119,8 @@ void OfficeProcess::Impl::timedOut() {
 
 void OfficeProcess::Impl::failed(const watchdog::Deadline& deadline, const std::string& doing,
                                  const rtl::OUString& message) {
-    if (deadline.Passed()) {
+    if (deadline.Passed())
         timedOut();
-    }
     if (!childAlive()) {
         endChild();
         throw OfficeError(OfficeError::Kind::Gone, "the office process has ended");
@@ -152,9 +149,8 @@ long OfficeProcess::ProcessId() const {
 
 void OfficeProcess::Start() {
     Impl& d = *impl_;
-    if (Running()) {
+    if (Running())
         return;
-    }
     Terminate();
     PrepareProfile(d.profile);
     d.pipeName = uniquePipeName();
@@ -209,9 +205,8 @@ void OfficeProcess::Start() {
 
 void OfficeProcess::Terminate() {
     Impl& d = *impl_;
-    if (d.childAlive()) {
+    if (d.childAlive())
         CloseAll();
-    }
     if (d.desktop.is() && d.childAlive()) {
         try {
             watchdog::Deadline deadline(d.pid, kEndTimeout);
@@ -225,9 +220,8 @@ void OfficeProcess::Terminate() {
     d.remote.clear();
     if (d.pid > 0) {
         const auto until = std::chrono::steady_clock::now() + kEndTimeout;
-        while (d.childAlive() && std::chrono::steady_clock::now() < until) {
+        while (d.childAlive() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(20ms);
-        }
         d.endChild();
     }
     std::error_code ignored;

@@ -33,15 +33,13 @@ std::filesystem::path ProfileTemplateFor(const std::filesystem::path& profile) {
 void PrepareProfile(const std::filesystem::path& profile) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (fs::exists(profile, error)) {
+    if (fs::exists(profile, error))
         return;
-    }
     const fs::path made = ProfileTemplateFor(profile);
     if (fs::is_directory(made, error)) {
         fs::copy(made, profile, fs::copy_options::recursive, error);
-        if (!error) {
+        if (!error)
             return;
-        }
         fs::remove_all(profile, error);
     }
     const auto file = profile / "user" / "registrymodifications.xcu";
@@ -63,9 +61,8 @@ void KeepAsTemplate(const std::filesystem::path& profile) {
     }
     fs::remove_all(made, error);
     fs::rename(aside, made, error);
-    if (error) {
+    if (error)
         fs::remove_all(aside, error);
-    }
 }
 
 } // namespace zq::office

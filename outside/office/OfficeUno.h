@@ -54,9 +54,8 @@ struct OfficeProcess::Impl {
             try {
                 return call();
             } catch (const OfficeError&) {
-                if (deadline.Passed()) {
+                if (deadline.Passed())
                     timedOut();
-                }
                 throw;
             } catch (const uno::Exception& e) {
                 failed(deadline, doing, e.Message);
@@ -64,14 +63,12 @@ struct OfficeProcess::Impl {
         };
         if constexpr (std::is_void_v<decltype(call())>) {
             guarded();
-            if (deadline.Passed()) {
+            if (deadline.Passed())
                 timedOut();
-            }
         } else {
             auto result = guarded();
-            if (deadline.Passed()) {
+            if (deadline.Passed())
                 timedOut();
-            }
             return result;
         }
     }

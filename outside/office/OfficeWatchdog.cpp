@@ -78,9 +78,8 @@ public:
         std::lock_guard lock(mutex_);
         const auto known = clients_.find(client);
         // A client seen leaving may be another process by now, under the same id.
-        if (client <= 0 || (known != clients_.end() && known->second >= 0)) {
+        if (client <= 0 || (known != clients_.end() && known->second >= 0))
             return;
-        }
         const int fd = static_cast<int>(syscall(SYS_pidfd_open, client, 0));
         if (fd < 0 && errno != ESRCH) {
             // This kernel cannot watch it: the office then ends with this process only.
@@ -88,9 +87,8 @@ public:
         }
         clients_[client] = fd;
         endAt_.reset();
-        if (fd < 0) {
+        if (fd < 0)
             clientGoneLocked(client);
-        }
         wake();
     }
 
@@ -106,9 +104,8 @@ private:
     };
 
     Watchdog() {
-        if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0)
             wake_[0] = wake_[1] = -1;
-        }
         std::thread([this] { run(); }).detach();
     }
 
@@ -118,52 +115,43 @@ private:
     }
 
     void killLocked(pid_t leader) {
-        if (leader > 0 && offices_.count(leader)) {
+        if (leader > 0 && offices_.count(leader))
             kill(-leader, SIGKILL);
-        }
     }
 
     void clientGoneLocked(pid_t client) {
         auto found = clients_.find(client);
-        if (found != clients_.end() && found->second >= 0) {
+        if (found != clients_.end() && found->second >= 0)
             close(found->second);
-        }
-        if (found != clients_.end()) {
+        if (found != clients_.end())
             found->second = -1;
-        }
         for (const auto& [leader, office] : offices_) {
-            if (office.client == client) {
+            if (office.client == client)
                 kill(-leader, SIGKILL);
-            }
         }
         const bool anyLeft = std::any_of(clients_.begin(), clients_.end(),
                                          [](const auto& entry) { return entry.second >= 0; });
-        if (!anyLeft) {
+        if (!anyLeft)
             endAt_ = Clock::now() + kOrphanGrace;
-        }
     }
 
     [[noreturn]] void endProcessLocked(int exitCode) {
-        for (const auto& [leader, office] : offices_) {
+        for (const auto& [leader, office] : offices_)
             kill(-leader, SIGKILL);
-        }
         std::error_code ignored;
-        for (const auto& [leader, office] : offices_) {
+        for (const auto& [leader, office] : offices_)
             fs::remove_all(office.profile, ignored);
-        }
         _exit(exitCode);
     }
 
     int pollTimeoutLocked() const {
         std::optional<Clock::time_point> next = endAt_;
         for (const auto& [id, bound] : deadlines_) {
-            if (!bound.passed && (!next || bound.at < *next)) {
+            if (!bound.passed && (!next || bound.at < *next))
                 next = bound.at;
-            }
         }
-        if (!next) {
+        if (!next)
             return -1;
-        }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(*next - Clock::now()).count();
         return static_cast<int>(std::clamp<long long>(left + 1, 0, 60'000));
@@ -177,9 +165,8 @@ private:
             {
                 std::lock_guard lock(mutex_);
                 fds.push_back({wake_[0], POLLIN, 0});
-                if (gSignalPipe[0] >= 0) {
+                if (gSignalPipe[0] >= 0)
                     fds.push_back({gSignalPipe[0], POLLIN, 0});
-                }
                 for (const auto& [client, fd] : clients_) {
                     if (fd >= 0) {
                         fds.push_back({fd, POLLIN, 0});
@@ -188,22 +175,19 @@ private:
                 }
                 timeout = pollTimeoutLocked();
             }
-            if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+            if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
             std::lock_guard lock(mutex_);
             drain(wake_[0]);
             std::size_t next = 1;
             if (gSignalPipe[0] >= 0) {
-                if (fds[next].revents & POLLIN) {
+                if (fds[next].revents & POLLIN)
                     endProcessLocked(0);
-                }
                 ++next;
             }
             for (std::size_t i = 0; i < watched.size(); ++i) {
-                if (fds[next + i].revents != 0) {
+                if (fds[next + i].revents != 0)
                     clientGoneLocked(watched[i]);
-                }
             }
             const auto now = Clock::now();
             for (auto& [id, bound] : deadlines_) {
@@ -212,9 +196,8 @@ private:
                     killLocked(bound.leader);
                 }
             }
-            if (endAt_ && *endAt_ <= now) {
+            if (endAt_ && *endAt_ <= now)
                 endProcessLocked(0);
-            }
         }
     }
 
@@ -257,15 +240,13 @@ void WatchClient(pid_t client) {
 }
 
 void EndOfficesOnTermination() {
-    if (gSignalPipe[0] >= 0 || pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (gSignalPipe[0] >= 0 || pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    }
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
-    }
     Watchdog::instance();
 }
 

@@ -103,9 +103,8 @@ public:
 private:
     void checkOpen() const {
         session_->check();
-        if (!open_) {
+        if (!open_)
             throw win::ComError(kPowerpointFailed, "The presentation has been closed.");
-        }
     }
     void PrintOut() {
         checkOpen();

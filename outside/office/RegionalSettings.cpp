@@ -38,9 +38,8 @@ constexpr const char* kCodePage = "SYSTEM\\CurrentControlSet\\Control\\Nls\\Code
 std::string hostLocaleName() {
     for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
         const char* value = std::getenv(variable);
-        if (value && *value) {
+        if (value && *value)
             return value;
-        }
     }
     return {};
 }
@@ -66,12 +65,10 @@ std::uint32_t LcidOfHostLocale(std::string_view name) {
     const KnownLocale* first = nullptr;
     for (const KnownLocale& known : kLocales) {
         const std::string_view knownName = known.name;
-        if (knownName == name) {
+        if (knownName == name)
             return known.lcid;
-        }
-        if (!first && knownName.substr(0, knownName.find('_')) == language) {
+        if (!first && knownName.substr(0, knownName.find('_')) == language)
             first = &known;
-        }
     }
     return first ? first->lcid : 0x0409;
 }
@@ -79,22 +76,18 @@ std::uint32_t LcidOfHostLocale(std::string_view name) {
 UserLocale CurrentUserLocale() {
     std::string text;
     std::uint32_t lcid = 0;
-    if (win::registry::readString(win::HKEY_CURRENT_USER, kInternational, "Locale", &text)) {
+    if (win::registry::readString(win::HKEY_CURRENT_USER, kInternational, "Locale", &text))
         lcid = static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
-    }
-    if (lcid == 0) {
+    if (lcid == 0)
         lcid = LcidOfHostLocale(hostLocaleName());
-    }
     UserLocale locale = LocaleDefaults(lcid);
     // The user's own choices in the control panel win over the locale's.
     if (win::registry::readString(win::HKEY_CURRENT_USER, kInternational, "sList", &text) &&
-        !text.empty()) {
+        !text.empty())
         locale.listSeparator = text;
-    }
     if (win::registry::readString(win::HKEY_CURRENT_USER, kInternational, "sDecimal", &text) &&
-        !text.empty()) {
+        !text.empty())
         locale.decimalSeparator = text;
-    }
     return locale;
 }
 
@@ -102,9 +95,8 @@ unsigned AnsiCodePage() {
     std::string text;
     if (win::registry::readString(win::HKEY_LOCAL_MACHINE, kCodePage, "ACP", &text)) {
         const unsigned long page = std::strtoul(text.c_str(), nullptr, 10);
-        if (page != 0) {
+        if (page != 0)
             return static_cast<unsigned>(page);
-        }
     }
     return 1252;
 }

@@ -40,13 +40,11 @@ bool isUtf8(std::string_view text, bool complete) {
             return false;
         }
         for (std::size_t k = 1; k < length; ++k) {
-            if (i + k >= size) {
+            if (i + k >= size)
                 return !complete;
-            }
             const unsigned char next = bytes[i + k];
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) {
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
                 return false;
-            }
         }
         i += length;
     }
@@ -61,12 +59,10 @@ rtl_TextEncoding codePageEncoding(unsigned codePage) {
 } // namespace
 
 TextEncoding DetectTextEncoding(std::string_view head, bool complete) {
-    if (hasPrefix(head, "\xEF\xBB\xBF")) {
+    if (hasPrefix(head, "\xEF\xBB\xBF"))
         return TextEncoding::Utf8;
-    }
-    if (hasPrefix(head, "\xFF\xFE") || hasPrefix(head, "\xFE\xFF")) {
+    if (hasPrefix(head, "\xFF\xFE") || hasPrefix(head, "\xFE\xFF"))
         return TextEncoding::Utf16;
-    }
     return isUtf8(head, complete) ? TextEncoding::Utf8 : TextEncoding::CodePage;
 }
 
@@ -105,9 +101,8 @@ std::string CsvOptions(std::string_view head, bool complete, char separator, std
                        unsigned codePage) {
     int line = 1;
     std::string_view body = head;
-    if (hasPrefix(body, "\xEF\xBB\xBF")) {
+    if (hasPrefix(body, "\xEF\xBB\xBF"))
         body.remove_prefix(3);
-    }
     // Excel's own hint, "sep=;" alone on the first line.
     if (body.size() >= 5 && (body[0] == 's' || body[0] == 'S') &&
         (body[1] == 'e' || body[1] == 'E') && (body[2] == 'p' || body[2] == 'P') &&

@@ -119,9 +119,8 @@ struct WordSession : OfficeSession {
     const OpenDocument* find(const std::filesystem::path& file) const {
         for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
             std::error_code error;
-            if (it->file == file || std::filesystem::equivalent(it->file, file, error)) {
+            if (it->file == file || std::filesystem::equivalent(it->file, file, error))
                 return &*it;
-            }
         }
         return nullptr;
     }
@@ -154,9 +153,8 @@ struct WordSession : OfficeSession {
                 const TextEncoding encoding = DetectTextEncoding(head.bytes, head.complete);
                 // What the office takes for text when it recognises nothing else: a binary
                 // document cut short is not text.
-                if (encoding != TextEncoding::Utf16 && head.bytes.find('\0') != std::string::npos) {
+                if (encoding != TextEncoding::Utf16 && head.bytes.find('\0') != std::string::npos)
                     throw OfficeError(OfficeError::Kind::Damaged, "binary data");
-                }
                 request.filter = kPlainTextFilter;
                 request.filterOptions = PlainTextOptions(encoding, AnsiCodePage());
             }
@@ -246,18 +244,15 @@ private:
             const auto host = HostFileOf(file);
             target = session_->find(host);
             const auto& failed = session_->failedOpen;
-            if (!target && failed && failed->first == host) {
+            if (!target && failed && failed->first == host)
                 throw failed->second;
-            }
-            if (!target) {
+            if (!target)
                 target = &session_->open(file);
-            }
         } else if (!session_->documents.empty()) {
             target = &session_->documents.back();
         }
-        if (!target) {
+        if (!target)
             raise(kWordNoDocument, "This command is not available because no document is open.");
-        }
         std::string pdf;
         try {
             pdf = session_->office->ExportPdf(target->id);

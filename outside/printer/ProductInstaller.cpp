@@ -74,7 +74,7 @@ std::string editorReadme(const std::string& version) {
 
 ProductPrograms programsBesideThisExecutable() {
     const fs::path folder = win::host::selfExecutable().parent_path();
-    return {folder / "zq-portmon", folder / "endprocess", folder / "zq-gswin32c", {}};
+    return {folder / "zq-portmon", folder / "zq-endprocess", folder / "zq-gswin32c", {}};
 }
 
 fs::path setupBesideThisExecutable() {

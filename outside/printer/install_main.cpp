@@ -1,5 +1,5 @@
 // Installs the printer product's folder with its setup program:
-// zintor-install [--root <Windows folder>] [--quiet]
+// zq-install [--root <Windows folder>] [--quiet]
 // --quiet has the setup program's next run open no readme page.
 
 #include "printer/ProductInstaller.h"
@@ -18,14 +18,14 @@ int main(int argc, char** argv) {
         } else if (arg == "--quiet") {
             options.quietSetup = true;
         } else {
-            std::fprintf(stderr, "usage: zintor-install [--root <Windows folder>] [--quiet]\n");
+            std::fprintf(stderr, "usage: zq-install [--root <Windows folder>] [--quiet]\n");
             return 2;
         }
     }
     options.programs.setup = zq::printer::setupBesideThisExecutable();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(options.programs.setup, ec)) {
-        std::fprintf(stderr, "zintor-install: the setup program %s is missing; build it first\n",
+        std::fprintf(stderr, "zq-install: the setup program %s is missing; build it first\n",
                      options.programs.setup.c_str());
         return 1;
     }
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", folder.c_str());
         return 0;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zintor-install: %s\n", e.what());
+        std::fprintf(stderr, "zq-install: %s\n", e.what());
         return 1;
     }
 }

@@ -4,11 +4,11 @@
 #include "spooler/PrintQueue.h"
 #include "system/ServiceProcess.h"
 #include "system/Services.h"
+#include "testsupport/ReadAll.h"
 
 #include <QProcess>
 #include <chrono>
 #include <fstream>
-#include <sstream>
 
 namespace zq::office::test {
 
@@ -31,8 +31,7 @@ std::string OfficeFixture::writeFile(const std::string& name, const std::string&
 }
 
 std::string OfficeFixture::fixture(const std::string& name, bool cut) {
-    std::ifstream in(std::filesystem::path(ZQ_OFFICE_FIXTURES) / name, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = zq::test::readAll(std::filesystem::path(ZQ_OFFICE_FIXTURES) / name);
     EXPECT_FALSE(bytes.empty()) << name;
     return writeFile((cut ? "cut-" : "") + name, cut ? bytes.substr(0, bytes.size() / 2) : bytes);
 }
@@ -40,9 +39,8 @@ std::string OfficeFixture::fixture(const std::string& name, bool cut) {
 std::string OfficeFixture::lastPrintedText() {
     const std::string jobs = printedJobs();
     const auto at = jobs.rfind("|%PDF-");
-    if (at == std::string::npos) {
+    if (at == std::string::npos)
         return {};
-    }
     // The monitor ends each job's line with a line break of its own.
     const auto pdf = machine_.path() / "last-job.pdf";
     std::ofstream(pdf, std::ios::binary) << jobs.substr(at + 1, jobs.size() - at - 2);
@@ -57,22 +55,16 @@ std::string OfficeFixture::lastPrintedText() {
 
 std::string OfficeFixture::printedJobs() {
     EXPECT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", std::chrono::seconds(20)));
-    std::ifstream in(machine_.path() / "monitor-jobs.log", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return zq::test::readAll(machine_.path() / "monitor-jobs.log");
 }
 
 bool OfficeFixture::officeRunningUnder(const std::filesystem::path& folder) {
     const std::string needle = folder.string();
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (text.str().find(needle) != std::string::npos &&
-            text.str().find("soffice") != std::string::npos) {
+        const std::string command = zq::test::readAll(entry.path() / "cmdline");
+        if (command.find(needle) != std::string::npos &&
+            command.find("soffice") != std::string::npos)
             return true;
-        }
     }
     return false;
 }

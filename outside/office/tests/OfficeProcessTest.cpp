@@ -1,5 +1,7 @@
 #include "office/OfficeProcess.h"
 
+#include "testsupport/ReadAll.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -49,8 +51,7 @@ protected:
     }
     // A fixture cut to half its size, as a download that broke off leaves it.
     fs::path truncated(const std::string& fixture) {
-        std::ifstream in(fs::path(ZQ_OFFICE_FIXTURES) / fixture, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = zq::test::readAll(fs::path(ZQ_OFFICE_FIXTURES) / fixture);
         return write("cut-" + fixture, bytes.substr(0, bytes.size() / 2));
     }
     static OfficeError::Kind loadFailure(OfficeProcess& office, const fs::path& file) {

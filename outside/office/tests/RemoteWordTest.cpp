@@ -2,11 +2,11 @@
 #include "automation/CreateObject.h"
 #include "msgloop/MessageLoop.h"
 #include "testsupport/MachineProcesses.h"
+#include "testsupport/PrivateBus.h"
 
 #include <QProcess>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -22,26 +22,15 @@ using namespace std::chrono_literals;
 class RemoteWordTest : public OfficeFixture {
 protected:
     void SetUp() override {
-        const auto data = machine_.path() / "xdg-data";
-        std::filesystem::create_directories(data);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        // The bus reads activation files from the machine's own data folder.
+        ASSERT_TRUE(bus_.start(machine_.path() / "xdg-data")) << bus_.error();
+        bus_.makeSessionBus();
         win::EnsureMessageLoop();
         ASSERT_EQ(QProcess::execute(ZQ_OFFICE_SERVER, {"--regserver"}), 0);
-        daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        daemon_.start("dbus-daemon", {QString("--config-file=") + ZQ_DBUS_SESSION_CONFIG,
-                                      "--nofork", "--print-address=1"});
-        ASSERT_TRUE(daemon_.waitForStarted(5000));
-        while (!daemon_.canReadLine()) {
-            ASSERT_TRUE(daemon_.waitForReadyRead(5000)) << "dbus-daemon gave no address";
-        }
-        setenv("DBUS_SESSION_BUS_ADDRESS", daemon_.readLine().trimmed().constData(), 1);
     }
-    void TearDown() override {
-        daemon_.terminate();
-        daemon_.waitForFinished(5000);
-    }
+    void TearDown() override { bus_.end(); }
 
-    QProcess daemon_;
+    zq::test::PrivateBus bus_;
 };
 
 TEST_F(RemoteWordTest, PrintsThroughTheServerAndEndsItsOfficeWhenReleased) {
@@ -65,9 +54,8 @@ TEST_F(RemoteWordTest, PrintsThroughTheServerAndEndsItsOfficeWhenReleased) {
         return officeRunningUnder(machine_.path()) ||
                !zq::test::MachineProcesses(machine_.path(), "bin/zq-office").empty();
     };
-    while (running() && std::chrono::steady_clock::now() < until) {
+    while (running() && std::chrono::steady_clock::now() < until)
         win::WaitMessage(50ms);
-    }
     EXPECT_FALSE(running());
 }
 
@@ -78,9 +66,8 @@ std::vector<std::string> profileFolders(const std::filesystem::path& machine) {
     for (const auto& entry :
          std::filesystem::directory_iterator(machine / "office-profiles", error)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_directory() && name != "profile-template") {
+        if (entry.is_directory() && name != "profile-template")
             names.push_back(name);
-        }
     }
     return names;
 }
@@ -99,15 +86,13 @@ TEST_F(RemoteWordTest, TakesItsLibreOfficeAlongWhenEndedBySignal) {
         kill(servers.front(), signal);
         auto left = [&] {
             auto pids = zq::test::MachineProcesses(machine_.path(), "soffice.bin");
-            for (const pid_t pid : zq::test::MachineProcesses(machine_.path(), "bin/zq-office")) {
+            for (const pid_t pid : zq::test::MachineProcesses(machine_.path(), "bin/zq-office"))
                 pids.push_back(pid);
-            }
             return pids;
         };
         const auto until = std::chrono::steady_clock::now() + 10s;
-        while (!left().empty() && std::chrono::steady_clock::now() < until) {
+        while (!left().empty() && std::chrono::steady_clock::now() < until)
             win::WaitMessage(50ms);
-        }
         EXPECT_TRUE(left().empty()) << "the stand-in or its LibreOffice outlived signal " << signal;
         if (signal == SIGTERM) {
             EXPECT_EQ(profileFolders(machine_.path()), std::vector<std::string>{});
