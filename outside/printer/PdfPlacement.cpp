@@ -1,5 +1,6 @@
 #include "printer/PdfPlacement.h"
 
+#include "files/Files.h"
 #include "printer/ChildProcess.h"
 
 #include <unistd.h>
@@ -11,13 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::chrono::minutes kAppendLimit{2};
-
-fs::path temporaryBeside(const fs::path& destination) {
-    fs::path temp = destination;
-    temp.replace_filename("." + destination.filename().string() + "." + std::to_string(getpid()) +
-                          ".part");
-    return temp;
-}
 
 bool appendPages(const fs::path& previous, const fs::path& pdf, const fs::path& out,
                  std::string* error) {
@@ -49,7 +43,7 @@ bool placePdf(const fs::path& pdf, const fs::path& destination,
               const std::optional<fs::path>& previous, std::string* error) {
     std::error_code ec;
     fs::create_directories(destination.parent_path(), ec);
-    fs::path temp = temporaryBeside(destination);
+    fs::path temp = win::TemporaryBeside(destination, std::to_string(getpid()) + ".part");
     bool written = false;
     if (previous) {
         written = appendPages(*previous, pdf, temp, error);

@@ -37,6 +37,10 @@ inline constexpr DWORD ERROR_FILE_CORRUPT = 1392;
 std::optional<std::filesystem::path> HostPath(std::string_view windowsPath);
 // The Windows path of a host path: C:\... under drive_c, Z:\... elsewhere.
 std::string WindowsPath(const std::filesystem::path& hostPath);
+// A hidden host name beside `target` for writing it in one step: "." + its name + "." +
+// `tag`, with the name cut (at a character's start) so that a target whose name is near the
+// longest a folder holds still gets one. `tag` should make it unique (the process id...).
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target, std::string_view tag);
 
 // Attributes are kept by the platform beside the host's own: directory; read-only is a file
 // without the host's write bits; a name starting with "." is hidden as well. A call that

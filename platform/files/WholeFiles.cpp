@@ -2,8 +2,10 @@
 #include "files/Files.h"
 #include "files/HostPaths.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,9 +33,8 @@ bool writeAll(int fd, std::string_view content) {
 // A fresh file beside the target; hidden by its leading dot, so no search lists it.
 int openTempBeside(const fs::path& target, fs::path& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = target.parent_path() /
-               ("." + target.filename().string() + "." + std::to_string(getpid()) + "." +
-                std::to_string(tempCounter++) + ".tmp");
+        temp = TemporaryBeside(target, std::to_string(getpid()) + "." +
+                                           std::to_string(tempCounter++) + ".tmp");
         int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -51,6 +52,18 @@ void syncFolder(const fs::path& folder) {
 }
 
 } // namespace
+
+fs::path TemporaryBeside(const fs::path& target, std::string_view tag) {
+    const std::size_t longest = NAME_MAX - 2 - std::min<std::size_t>(tag.size(), NAME_MAX / 2);
+    std::string name = target.filename().string();
+    if (name.size() > longest) {
+        std::size_t cut = longest;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return target.parent_path() / ("." + name + "." + std::string(tag));
+}
 
 std::optional<std::string> ReadWholeFile(std::string_view path, bool refuseWhileHeld) {
     auto resolved = files::resolve(path);

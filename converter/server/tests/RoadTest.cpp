@@ -17,6 +17,7 @@
 #include "spooler/PrintQueue.h"
 #include "testsupport/MachineProcesses.h"
 #include "testsupport/MessagePump.h"
+#include "testsupport/ProgramOutput.h"
 #include "testsupport/ReadAll.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
@@ -45,20 +46,8 @@ constexpr const char* kHelloPage =
     "%!PS\n/Helvetica findfont 24 scalefont setfont 72 700 moveto (Hello) show showpage\n";
 constexpr const char* kServerKey = "Software\\Quenlow\\DLLs\\ZintorLib";
 
-// Page count of a PDF as pdfinfo reads it, -1 when it is not a readable PDF.
 int pageCount(const fs::path& pdf) {
-    fs::path out = pdf;
-    out += ".info";
-    zq::printer::ChildOptions options;
-    options.output = out;
-    options.killOnTimeout = true;
-    auto result = zq::printer::runAndWait({"/usr/bin/pdfinfo", pdf.string()}, options, 30s);
-    const std::string text = readAll(out);
-    fs::remove(out);
-    const auto at = text.find("Pages:");
-    if (!result.finished || result.exitCode != 0 || at == std::string::npos)
-        return -1;
-    return std::stoi(text.substr(at + 6));
+    return zq::test::PdfPageCount(pdf);
 }
 
 struct TheRoadOfADocument : ::testing::Test {

@@ -30,6 +30,10 @@ TEST_F(PrintJob, ASingleJobEndsAtItsDestination) {
         {pdfJob(),
          {{"Output Folder", "C:\\docs\\"}, {"Output File", "C:\\docs\\report.pdf"}},
          "C:\\docs\\report.pdf"},
+        // A name as long as a folder holds (255 bytes with ".pdf").
+        {kHelloJob,
+         {{"Output Folder", "C:\\out\\"}, {"Output File", std::string(251, 'L')}},
+         "C:\\out\\" + std::string(251, 'L') + ".pdf"},
     };
     for (const auto& c : cases) {
         setSettings(c.settings);
@@ -37,7 +41,7 @@ TEST_F(PrintJob, ASingleJobEndsAtItsDestination) {
         EXPECT_EQ(pageCount(host(c.expected)), 1) << c.expected;
     }
     // Nothing is left beside the destinations.
-    EXPECT_EQ(std::distance(fs::directory_iterator(host("C:\\out")), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(host("C:\\out")), fs::directory_iterator()), 2);
 }
 
 TEST_F(PrintJob, CombineDocumentsAppendsToThePreviousJobsPdf) {

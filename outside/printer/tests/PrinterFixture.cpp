@@ -7,6 +7,7 @@
 #include "printer/ProductInstaller.h"
 #include "printer/ProductLayout.h"
 #include "registry/Registry.h"
+#include "testsupport/ProgramOutput.h"
 #include "testsupport/ReadAll.h"
 
 #include <fstream>
@@ -55,17 +56,7 @@ std::string pdfJob() {
 }
 
 int pageCount(const fs::path& pdf) {
-    fs::path out = pdf;
-    out += ".info";
-    ChildOptions options;
-    options.output = out;
-    auto result = runAndWait({"/usr/bin/pdfinfo", pdf.string()}, options, std::chrono::seconds(30));
-    std::string text = readAll(out);
-    fs::remove(out);
-    if (!result.finished || result.exitCode != 0)
-        return -1;
-    auto at = text.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(text.substr(at + 6));
+    return zq::test::PdfPageCount(pdf);
 }
 
 PrinterFixture::PrinterFixture(bool writePort) {

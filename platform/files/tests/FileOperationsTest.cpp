@@ -142,6 +142,25 @@ TEST_F(FileOperations, FailAndChangeNothingWhenTheAttributeStoreIsDamaged) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(left), {}), garbage);
 }
 
+// Its temporary name is cut to fit the folder, where a character starts.
+TEST_F(FileOperations, WriteWholeFileTakesANameAsLongAsAFolderHolds) {
+    std::string accented = "x";
+    for (int i = 0; i < 125; ++i)
+        accented += "\xc3\xa9";
+    const std::string tag = "12345.0.tmp";
+    for (const std::string& name : {std::string(251, 'L') + ".txt", accented + ".txt"}) {
+        ASSERT_EQ(WriteWholeFile("C:\\data\\" + name, "long"), TRUE) << GetLastError();
+        EXPECT_EQ(read("Data/" + name), "long");
+        const std::string temp = TemporaryBeside(c("Data/" + name), tag).filename().string();
+        EXPECT_LE(temp.size(), 255u);
+        const std::string kept = temp.substr(1, temp.size() - tag.size() - 2);
+        EXPECT_EQ(name.rfind(kept, 0), 0u) << temp;
+        EXPECT_NE(static_cast<unsigned char>(name[kept.size()]) & 0xC0, 0x80) << temp;
+    }
+    // No temporary file is left.
+    EXPECT_EQ(DirEntries("C:\\data\\*", FILE_ATTRIBUTE_HIDDEN).size(), 5u);
+}
+
 TEST_F(FileOperations, OpenForWritingRefusesAReadOnlyFileAndCreatesWithTheCaseGiven) {
     EXPECT_EQ(OpenForWriting("C:\\data\\locked.txt"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
