@@ -7,9 +7,11 @@
 
 #include <QProcess>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace zintor::demo {
 namespace automation = win::automation;
@@ -38,6 +40,17 @@ int pageCount(const std::string& hostPath) {
     const std::string info = pdfinfo.readAllStandardOutput().toStdString();
     const auto at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// Why the server does not take a file (its IsValidFile is false).
+std::string whyNotTaken(const std::string& file) {
+    const auto host = win::HostPath(file);
+    std::error_code error;
+    if (file.find('\\') != std::string::npos && std::filesystem::is_regular_file(file, error))
+        return "its name holds a \"\\\", which a Windows path cannot name";
+    if (!host || !std::filesystem::exists(*host, error))
+        return "no such file";
+    return "not a document the server converts (a folder, a hidden file or another type)";
 }
 
 std::string seconds(Clock::duration elapsed) {
@@ -135,13 +148,25 @@ int RunDemo(const DemoOptions& options) {
                   << " through ZintorLib (FullInstalled: "
                   << (Get(server, "FullInstalled").toBool() ? "yes" : "no") << ")\n";
 
-        auto files = automation::Collection::fromStrings(options.files);
-        if (options.merge) {
+        // The server refuses a whole batch for one file it does not take, without naming it:
+        // such files are named here and left out.
+        std::vector<std::string> taken;
+        for (const auto& file : options.files) {
+            if (Call(server, "IsValidFile", {file}).toBool())
+                taken.push_back(file);
+            else
+                std::cout << "  " << file << ": left out: " << whyNotTaken(file) << '\n';
+        }
+        const auto leftOut = static_cast<int>(options.files.size() - taken.size());
+        if (taken.empty()) {
+            ended = true;
+        } else if (options.merge) {
+            auto files = automation::Collection::fromStrings(taken);
             Call(server, "ConvertListOfFile",
                  {automation::Variant(files), automation::Named("dst", options.mergedDestination)});
         } else {
             Call(server, "ClearListOfFile");
-            for (const auto& file : options.files)
+            for (const auto& file : taken)
                 Call(server, "AddFile", {file});
             Call(server, "StartBatch");
         }
@@ -162,8 +187,8 @@ int RunDemo(const DemoOptions& options) {
                       << "): " << Get(server, "ErrLibelle").toString();
         std::cout << '\n';
         server->connectionPoint()->Unadvise(cookie);
-        const bool all =
-            report.failures() == 0 && report.converted() == static_cast<int>(options.files.size());
+        const bool all = leftOut == 0 && report.failures() == 0 &&
+                         report.converted() == static_cast<int>(taken.size());
         return (all && errType == 0) ? 0 : 1;
     } catch (const win::ComError& e) {
         std::cerr << "The server failed: " << e.description() << '\n';
