@@ -11,10 +11,21 @@ build=${ZQ_BUILD_DIR:-$top/build}
 
 # The bus looks for the server's activation file where --regserver writes it.
 export XDG_DATA_HOME=${XDG_DATA_HOME:-$HOME/.local/share}
-if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-  exec "$top/scripts/demo.sh" "$build/bin" "$@"
+# A login session gives each user a private runtime folder; without one (a root shell in a
+# container), the programs get one of their own for this run.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 fi
-# The private bus's daemon reports every activation: only its other messages are shown.
-exec dbus-run-session --config-file="$top/scripts/dbus-session.conf" -- \
-  "$top/scripts/demo.sh" "$build/bin" "$@" \
-  2> >(grep -Ev 'Failed to set fd limit|Activating service name|Successfully activated service|Reloaded configuration' >&2)
+status=0
+if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  "$top/scripts/demo.sh" "$build/bin" "$@" || status=$?
+else
+  # The private bus's daemon reports every activation: only its other messages are shown.
+  dbus-run-session --config-file="$top/scripts/dbus-session.conf" -- \
+    "$top/scripts/demo.sh" "$build/bin" "$@" \
+    2> >(grep -Ev 'Failed to set fd limit|Activating service name|Successfully activated service|Reloaded configuration' >&2) ||
+    status=$?
+fi
+exit "$status"
