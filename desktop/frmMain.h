@@ -152,6 +152,7 @@ private:
     void showServerFailure(const std::string& reason, bool converting);
     void startBatch(const std::vector<std::string>& entries);
     void offerMergedFile();
+    void watchServer();
 
     Program& program_;
     AppText text_;
@@ -177,6 +178,9 @@ private:
         std::set<std::string> failed;
     };
     Batch batch_;
+    // While a batch runs: a server that has ended raises no BatchTerminated, and the window
+    // would stay busy, refusing even to close.
+    win::ui::Timer serverWatch_{"serverWatch"};
 };
 
 } // namespace lumatro

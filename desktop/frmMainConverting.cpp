@@ -18,6 +18,8 @@ namespace ui = win::ui;
 
 namespace {
 
+constexpr win::UINT kServerWatchMs = 500;
+
 constexpr float kProgressStart = 0.1f;
 constexpr float kProgressEnd = 100;
 constexpr const char* kSaveFilter = "Document PDF|*.pdf";
@@ -111,6 +113,7 @@ void frmMain::startBatch(const std::vector<std::string>& entries) {
                 automation::Call(Vantrel, "AddFile", {entry, std::string()});
             automation::Call(Vantrel, "StartBatch");
         }
+        serverWatch_.setInterval(kServerWatchMs);
     } catch (const win::ComError& e) {
         // No batch of the server will end this one: idle again, nothing converted.
         batch_ = Batch{};
@@ -191,7 +194,23 @@ void frmMain::offerMergedFile() {
                           false);
 }
 
+void frmMain::watchServer() {
+    if (busy() && automation::ServerRunning(Vantrel))
+        return;
+    serverWatch_.setInterval(0);
+    if (!busy())
+        return;
+    // As a batch that could not start: idle again, the documents left in the list.
+    batch_ = Batch{};
+    PctInfo.setVisible(false);
+    Converted = false;
+    showServerFailure("The conversion server has ended before the batch did; the documents "
+                      "left in the list were not converted. Start Lumatro again to convert them.",
+                      true);
+}
+
 void frmMain::Vantrel_BatchTerminated() {
+    serverWatch_.setInterval(0);
     offerMergedFile();
     BarProgress.setValue(kProgressEnd);
     PctInfo.setVisible(false);

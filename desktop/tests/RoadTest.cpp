@@ -5,6 +5,7 @@
 
 #include "RealServer.h"
 #include "StartUp.h"
+#include "automation/DBusValues.h"
 #include "files/Files.h"
 #include "msgloop/MessageLoop.h"
 #include "registry/Registry.h"
@@ -15,11 +16,14 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
 #include <chrono>
+#include <csignal>
 #include <deque>
 #include <fstream>
 #include <regex>
@@ -203,6 +207,28 @@ TEST_F(TheRoad, StaysResponsiveWhileTheBatchRuns) {
     EXPECT_FALSE(w().Converted) << "the handed document is not converted";
     EXPECT_EQ(zq::test::PdfPageCount(home / "b.pdf"), 1);
     EXPECT_FALSE(fs::exists(home / "handed.pdf"));
+}
+
+// A server that ends in the middle of a batch raises no BatchTerminated: the window says so
+// and is idle again, the documents still in its list.
+TEST_F(TheRoad, LeavesTheBusyStateWhenTheServerIsKilledMidBatch) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    drop({document("kept.rtf"), document("also kept.rtf")});
+    const auto* remote = dynamic_cast<win::automation::dbus::RemoteReference*>(w().Vantrel.get());
+    ASSERT_TRUE(remote);
+    const uint server =
+        QDBusConnection::sessionBus().interface()->servicePid(remote->service()).value();
+    ASSERT_GT(server, 0u);
+    click(w().LblConvert);
+    ASSERT_TRUE(w().busy());
+    ASSERT_EQ(kill(static_cast<pid_t>(server), SIGKILL), 0);
+
+    ASSERT_TRUE(serveUntil([this] { return !w().busy(); }, 20s)) << "the window stays busy";
+    ASSERT_EQ(boxes.shown().size(), 1u) << boxesSaid();
+    EXPECT_NE(boxes.shown()[0].text.find("The conversion server has ended"), std::string::npos)
+        << boxesSaid();
+    EXPECT_FALSE(w().Converted);
+    EXPECT_EQ(w().LstFile.ListCount(), 2);
 }
 
 // The README's example of an automation client, run as it is written there.
