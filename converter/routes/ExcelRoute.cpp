@@ -29,11 +29,11 @@ bool ConvertExcelFile(RouteHost& host, const std::string& src) {
     PrinterSettings& settings = host.Settings();
     if (!excel)
         RunStep(pending, [&] { excel = CreateOfficeApplication(host, "Excel.Application"); });
-    PendingError hung;
+    PendingError untested;
     const bool empty =
-        mdlExcelTest::IsExcelFileEmpty(src, excel, OfficeCallBound(host.Registry()), hung);
-    if (hung.IsPending()) {
-        ReportError(host, ExcelReport(host.Text(), src, hung));
+        mdlExcelTest::IsExcelFileEmpty(src, excel, OfficeCallBound(host.Registry()), untested);
+    if (untested.IsPending()) {
+        ReportError(host, ExcelReport(host.Text(), src, untested));
         return false;
     }
     if (empty) {

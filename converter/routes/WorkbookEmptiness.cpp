@@ -74,13 +74,15 @@ bool IsSheetEmpty(const DispatchPtr& sheet) {
 }
 
 bool IsExcelFileEmpty(const std::string& path, DispatchPtr& excelApp,
-                      std::chrono::milliseconds callBound, PendingError& hung) {
+                      std::chrono::milliseconds callBound, PendingError& untested) {
     bool empty = true;
     if (!excelApp)
-        ignoringFailure([&] { excelApp = CreateObject("Excel.Application", callBound); }, hung);
-    ignoringFailure([&] { OpenWorkbook(excelApp, path); }, hung);
+        ignoringFailure([&] { excelApp = CreateObject("Excel.Application", callBound); }, untested);
+    // Excel could be had: why it cannot open this workbook is the workbook's failure.
+    if (excelApp && !RunStep(untested, [&] { OpenWorkbook(excelApp, path); }))
+        return empty;
     std::int32_t count = 0;
-    ignoringFailure([&] { count = Get(ActiveSheets(excelApp), "Count").toLong(); }, hung);
+    ignoringFailure([&] { count = Get(ActiveSheets(excelApp), "Count").toLong(); }, untested);
     for (std::int32_t i = 1; i <= count; ++i) {
         // Every sheet is tested, also after one was found not empty.
         try {
@@ -88,11 +90,11 @@ bool IsExcelFileEmpty(const std::string& path, DispatchPtr& excelApp,
             if (!IsSheetEmpty(sheet))
                 empty = false;
         } catch (...) {
-            keepTimeout(hung);
+            keepTimeout(untested);
             empty = false;
         }
     }
-    ignoringFailure([&] { CloseActiveWorkbook(excelApp); }, hung);
+    ignoringFailure([&] { CloseActiveWorkbook(excelApp); }, untested);
     return empty;
 }
 

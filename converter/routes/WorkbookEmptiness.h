@@ -10,12 +10,13 @@
 
 namespace zintor::mdlExcelTest {
 
-// True when no sheet is found not empty; a workbook that cannot be opened or read counts as
+// True when no sheet is found not empty; a workbook whose sheets cannot be read counts as
 // empty. Creates Excel into `excelApp` when it is empty, with every call into it bounded by
-// `callBound`. Never fails; a call that did not answer in time is kept in `hung`, so that the
-// workbook is not taken for empty for it.
+// `callBound`. Never fails; what keeps the workbook from being tested at all is kept in
+// `untested` (a call that did not answer in time, or the open's own failure: a protected,
+// damaged or missing workbook), so that the workbook is not taken for empty for it.
 bool IsExcelFileEmpty(const std::string& path, win::automation::DispatchPtr& excelApp,
-                      std::chrono::milliseconds callBound, PendingError& hung);
+                      std::chrono::milliseconds callBound, PendingError& untested);
 
 // Its used range is one cell holding nothing and it has no chart objects. A failure of the
 // used range or its cell is thrown to the caller.

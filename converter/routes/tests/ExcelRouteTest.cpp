@@ -72,25 +72,33 @@ TEST_F(AnExcelRoute, OpensAndClosesTheWorkbookTwiceWithoutSaving) {
     EXPECT_EQ(office.Created("Excel.Application"), 1);
 }
 
-TEST_F(AnExcelRoute, ReportsAnEmptyOrUnreadableWorkbookInEveryMode) {
+TEST_F(AnExcelRoute, ReportsAnEmptyWorkbookInEveryMode) {
     office.AddWorkbook(kBook, FakeWorkbook{{FakeSheet{}}});
-    struct Case {
-        std::string path;
-        std::int32_t gestion;
-    };
-    for (const Case& c : {Case{kBook, zintor::None}, Case{kBook, zintor::DllMsgBox},
-                          Case{"C:\\x\\missing.xls", zintor::AppMsgBox}}) {
-        SCOPED_TRACE(c.path);
+    for (const std::int32_t gestion : {zintor::None, zintor::DllMsgBox, zintor::AppMsgBox}) {
         host.errors.Clear();
-        host.errors.gestion = c.gestion;
-        EXPECT_FALSE(zintor::ConvertExcelFile(host, c.path));
+        host.errors.gestion = gestion;
+        EXPECT_FALSE(zintor::ConvertExcelFile(host, kBook));
         EXPECT_EQ(host.errors.type(), zintor::ExcelFileEmpty);
         EXPECT_EQ(host.errors.number(), static_cast<std::int32_t>(0x80040009u));
-        EXPECT_EQ(host.errors.text(), "Excel file empty :  " + c.path);
+        EXPECT_EQ(host.errors.text(), "Excel file empty :  " + kBook);
     }
     EXPECT_TRUE(boxes().empty());
     EXPECT_TRUE(printed.empty());
     EXPECT_EQ(office.script.CountOf("Workbooks.Open"), 3u);
+}
+
+// A workbook Excel cannot open (protected, damaged, gone) is not empty: the route tells why.
+TEST_F(AnExcelRoute, ReportsWhyAWorkbookCannotBeOpened) {
+    const std::string locked = "C:\\x\\locked.xls";
+    office.AddWorkbook(locked, FakeWorkbook{{withValue()}});
+    office.script.FailOn("Workbooks.Open", zq::fake::kExcelCannotOpen,
+                         "The workbook is protected by a password");
+    EXPECT_FALSE(zintor::ConvertExcelFile(host, locked));
+    EXPECT_EQ(host.errors.type(), zintor::Unknown);
+    EXPECT_EQ(host.errors.text(), "Error n°1004 : The workbook is protected by a password");
+    EXPECT_EQ(office.script.CountOf("Workbooks.Open"), 1u);
+    EXPECT_EQ(office.script.CountOf("Workbook.Close"), 0u);
+    EXPECT_TRUE(printed.empty());
 }
 
 TEST_F(AnExcelRoute, TellsACallThatDidNotAnswerRatherThanAnEmptyWorkbook) {

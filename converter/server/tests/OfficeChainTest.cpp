@@ -102,7 +102,7 @@ TEST_F(OfficeChain, ConvertsCsvFilesAsExcelReadsThemForTheUsersLocale) {
 
 // Each failure ends that document alone, with the kind of error its application gives:
 // Word's numbers for a file gone or held (FileNotFound), its text for a protected or
-// damaged one; PowerPoint's text for a damaged presentation.
+// damaged one; Excel's and PowerPoint's texts for a protected workbook, a damaged presentation.
 TEST_F(OfficeChain, ReportsDocumentsThatCannotBeOpenedAndGoesOn) {
     const std::string missing = document("missing.rtf", letter("Gone before it was opened"));
     const std::string held = document("held.rtf", letter("Held by another program"));
@@ -126,8 +126,8 @@ TEST_F(OfficeChain, ReportsDocumentsThatCannotBeOpenedAndGoesOn) {
     EXPECT_TRUE(has(failures[locked], "6 5408 ") && has(failures[locked], "password"))
         << failures[locked];
     EXPECT_TRUE(has(failures[cut], "6 5792 ") && has(failures[cut], "damaged")) << failures[cut];
-    // A workbook Excel cannot open counts as empty; a presentation tells why it failed.
-    EXPECT_EQ(failures[book], "9 -2147221495 Excel file empty :  " + book);
+    EXPECT_TRUE(has(failures[book], "6 1004 ") && has(failures[book], "protected"))
+        << failures[book];
     EXPECT_TRUE(has(failures[slides], "6 ") && has(failures[slides], "damaged"))
         << failures[slides];
     EXPECT_FALSE(failures.count(good)) << failures[good];
