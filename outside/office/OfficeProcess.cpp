@@ -100,8 +100,14 @@ void OfficeProcess::Impl::endChild() {
     desktop.clear();
     remote.clear();
     if (pid > 0) {
+        const pid_t group = pid;
         watchdog::KillOffice(pid);
         childEnded();
+        // The office's own helpers die with it but are reaped by others: the office counts
+        // as stopped once none of its group is left (a moment, bounded all the same).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (kill(-group, 0) == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
