@@ -1,11 +1,11 @@
 #include "office/ExcelApplication.h"
 
 #include "automation/Collection.h"
+#include "machine/AsciiCase.h"
 #include "office/OfficeApplication.h"
 #include "office/RegionalSettings.h"
 #include "office/TextImport.h"
 
-#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -374,10 +374,7 @@ private:
     // A CSV file is text, read as Excel reads it: fields split at the user's list separator,
     // numbers as the user's locale writes them.
     static LoadRequest requestFor(const std::filesystem::path& file) {
-        std::string extension = file.extension().string();
-        for (char& c : extension)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (extension != ".csv")
+        if (!win::equalsIgnoringCase(file.extension().string(), ".csv"))
             return {};
         const UserLocale locale = CurrentUserLocale();
         const char separator = locale.listSeparator.size() == 1 ? locale.listSeparator[0] : ',';

@@ -1,12 +1,11 @@
 #include "office/WordApplication.h"
 
 #include "files/Files.h"
+#include "machine/AsciiCase.h"
 #include "office/OfficeApplication.h"
 #include "office/RegionalSettings.h"
 #include "office/TextImport.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -34,9 +33,7 @@ bool holdsForm(const std::filesystem::path& page) {
     std::ifstream in(page, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
-        std::transform(line.begin(), line.end(), line.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (line.find("<form") != std::string::npos)
+        if (win::asciiLower(line).find("<form") != std::string::npos)
             return true;
     }
     return false;

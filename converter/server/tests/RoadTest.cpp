@@ -46,10 +46,6 @@ constexpr const char* kHelloPage =
     "%!PS\n/Helvetica findfont 24 scalefont setfont 72 700 moveto (Hello) show showpage\n";
 constexpr const char* kServerKey = "Software\\Quenlow\\DLLs\\ZintorLib";
 
-int pageCount(const fs::path& pdf) {
-    return zq::test::PdfPageCount(pdf);
-}
-
 struct TheRoadOfADocument : ::testing::Test {
     zq::test::TestMachine machine;
     win::HeadlessMessageBoxes boxes;
@@ -141,8 +137,8 @@ TEST_F(TheRoadOfADocument, EachDocumentBecomesItsOwnOnePagePdf) {
         << converter->ErrLibelle() << "\n"
         << productLog();
     EXPECT_EQ(activePrinters, (std::vector<std::string>{"ZINTOR", "ZINTOR"}));
-    EXPECT_EQ(pageCount(host("C:\\docs\\a.pdf")), 1) << productLog();
-    EXPECT_EQ(pageCount(host("C:\\out\\given.pdf")), 1) << productLog();
+    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\docs\\a.pdf")), 1) << productLog();
+    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\out\\given.pdf")), 1) << productLog();
     EXPECT_EQ(converter->ErrNumber(), 0);
     EXPECT_EQ(serverValue("EndConvert"), "TRUE");
     EXPECT_EQ(serverValue("Lock"), "FALSE");
@@ -162,7 +158,7 @@ TEST_F(TheRoadOfADocument, AMergedBatchBecomesOnePdfAtTheFirstDestination) {
                                                sources[1] + " > " + merged + " ok"}))
         << converter->ErrLibelle() << "\n"
         << productLog();
-    EXPECT_EQ(pageCount(host(merged)), 2) << productLog();
+    EXPECT_EQ(zq::test::PdfPageCount(host(merged)), 2) << productLog();
     EXPECT_FALSE(fs::exists(host("C:\\docs\\second.pdf")));
     EXPECT_EQ(settingsFile(), settingsBefore);
 }
@@ -185,7 +181,7 @@ TEST_F(TheRoadOfADocument, TakesAJobThatDidNotEndInTimeOffThePrinter) {
     EXPECT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 0ms));
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(fs::exists(host("C:\\docs\\a.pdf")));
-    EXPECT_EQ(pageCount(host("C:\\docs\\b.pdf")), 1) << productLog();
+    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\docs\\b.pdf")), 1) << productLog();
     // Its Ghostscript went with it: only the spooler's process runs on the machine now.
     EXPECT_EQ(zq::test::MachineProcesses(machine.path()).size(), 1u);
 }

@@ -1,5 +1,6 @@
 #include "PrinterFixture.h"
 #include "printer/ProductLayout.h"
+#include "testsupport/ProgramOutput.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -38,7 +39,7 @@ TEST_F(PrintJob, ASingleJobEndsAtItsDestination) {
     for (const auto& c : cases) {
         setSettings(c.settings);
         EXPECT_EQ(printJob(c.data), 0) << logText();
-        EXPECT_EQ(pageCount(host(c.expected)), 1) << c.expected;
+        EXPECT_EQ(zq::test::PdfPageCount(host(c.expected)), 1) << c.expected;
     }
     // Nothing is left beside the destinations.
     EXPECT_EQ(std::distance(fs::directory_iterator(host("C:\\out")), fs::directory_iterator()), 2);
@@ -51,12 +52,12 @@ TEST_F(PrintJob, CombineDocumentsAppendsToThePreviousJobsPdf) {
     setSettings({{"Combine Documents", "1"}});
     ASSERT_EQ(printJob(pdfJob()), 0) << logText();
     ASSERT_EQ(printJob(kHelloJob), 0) << logText();
-    EXPECT_EQ(pageCount(host("C:\\out\\merged.pdf")), 3);
+    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\out\\merged.pdf")), 3);
 
     // Without the flag the next job starts a PDF of its own again.
     setSettings({{"Combine Documents", "0"}});
     ASSERT_EQ(printJob(kHelloJob), 0);
-    EXPECT_EQ(pageCount(host("C:\\out\\merged.pdf")), 1);
+    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\out\\merged.pdf")), 1);
 }
 
 TEST_F(PrintJob, AJobToCombineAfterAFailedOneStartsANewPdf) {
@@ -67,8 +68,8 @@ TEST_F(PrintJob, AJobToCombineAfterAFailedOneStartsANewPdf) {
     EXPECT_EQ(printJob("%!PS\nbroken\n"), 1);
     setSettings({{"Combine Documents", "1"}});
     ASSERT_EQ(printJob(kHelloJob), 0) << logText();
-    EXPECT_EQ(pageCount(host("C:\\out\\merged.pdf")), 1);
-    EXPECT_EQ(pageCount(host("C:\\out\\earlier.pdf")), 1);
+    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\out\\merged.pdf")), 1);
+    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\out\\earlier.pdf")), 1);
 }
 
 TEST_F(PrintJob, AJobToCombineAppendsOnlyToItsOwnDestination) {
@@ -77,10 +78,10 @@ TEST_F(PrintJob, AJobToCombineAppendsOnlyToItsOwnDestination) {
     // A merge whose first document never reached the printer: its first job asks to combine.
     setSettings({{"Output File", "merged"}, {"Combine Documents", "1"}});
     ASSERT_EQ(printJob(pdfJob()), 0) << logText();
-    EXPECT_EQ(pageCount(host("C:\\out\\merged.pdf")), 1);
-    EXPECT_EQ(pageCount(host("C:\\out\\earlier.pdf")), 1);
+    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\out\\merged.pdf")), 1);
+    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\out\\earlier.pdf")), 1);
     ASSERT_EQ(printJob(kHelloJob), 0) << logText();
-    EXPECT_EQ(pageCount(host("C:\\out\\merged.pdf")), 2);
+    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\out\\merged.pdf")), 2);
 }
 
 TEST_F(PrintJob, TheQualityOfTheConversionParametersShowsInThePdf) {
@@ -143,7 +144,7 @@ TEST_F(PrintJob, AFailedJobToCombineLeavesThePreviousPdfAsItWas) {
     ASSERT_EQ(printJob(kHelloJob), 0);
     setSettings({{"Combine Documents", "1"}});
     EXPECT_EQ(printJob("%!PS\nbroken\n"), 1);
-    EXPECT_EQ(pageCount(host("C:\\out\\kept.pdf")), 1);
+    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\out\\kept.pdf")), 1);
 }
 
 // Opening and mailing go to the desktop's programs, found on PATH; here they are fakes that

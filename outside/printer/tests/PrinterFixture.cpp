@@ -7,7 +7,6 @@
 #include "printer/ProductInstaller.h"
 #include "printer/ProductLayout.h"
 #include "registry/Registry.h"
-#include "testsupport/ProgramOutput.h"
 #include "testsupport/ReadAll.h"
 
 #include <fstream>
@@ -53,10 +52,6 @@ std::string pdfJob() {
     std::string data = readAll(pdf);
     fs::remove_all(folder);
     return data;
-}
-
-int pageCount(const fs::path& pdf) {
-    return zq::test::PdfPageCount(pdf);
 }
 
 PrinterFixture::PrinterFixture(bool writePort) {

@@ -48,7 +48,4 @@ protected:
     int jobs_ = 0;
 };
 
-// Page count of a PDF (pdfinfo), -1 when it is not a readable PDF.
-int pageCount(const std::filesystem::path& pdf);
-
 } // namespace zq::printer::test

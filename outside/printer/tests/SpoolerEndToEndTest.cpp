@@ -2,6 +2,7 @@
 #include "printer/ProductLayout.h"
 #include "printer/testing/PrinterInstallation.h"
 #include "spooler/PrintQueue.h"
+#include "testsupport/ProgramOutput.h"
 
 namespace zq::printer::test {
 
@@ -27,7 +28,7 @@ TEST_F(ThroughTheSpooler, JobsPrintedToZintorBecomeOnePdfAndEachReportsItsEnd) {
         ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 30s));
         EXPECT_EQ(endConvert(), "TRUE") << logText();
     }
-    EXPECT_EQ(pageCount(host("C:\\out\\printed.pdf")), 2) << logText();
+    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\out\\printed.pdf")), 2) << logText();
 }
 
 } // namespace
