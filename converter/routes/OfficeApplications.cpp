@@ -5,6 +5,7 @@
 #include "registry/zqRegistry.h"
 #include "routes/RouteHost.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -20,7 +21,7 @@ std::chrono::milliseconds OfficeCallBound(win::zqRegistry& registry) {
     std::chrono::seconds timeout = kDefaultOfficeCallTimeout;
     if (!text.empty() && error == std::errc() && stop == end && seconds > 0)
         timeout = std::chrono::seconds(seconds);
-    return timeout + kOfficeCallMargin;
+    return std::max(timeout, kShortestOfficeStart) + timeout + kOfficeCallMargin;
 }
 
 win::automation::DispatchPtr CreateOfficeApplication(RouteHost& host, std::string_view progId) {

@@ -19,8 +19,11 @@ class RouteHost;
 
 // "OfficeCallTimeout" (REG_DWORD, seconds) in the server's key under HKEY_CURRENT_USER;
 // missing or 0: 120 s. An application stops whatever hangs inside it within that time and
-// answers; the server waits the margin on top before it gives up on the application itself.
+// answers. A call may first have to start the application's office, which has a bound of its
+// own (the larger of the call timeout and 60 s); the server waits for both, and the margin on
+// top, before it gives up on the application itself.
 inline constexpr std::chrono::seconds kDefaultOfficeCallTimeout{120};
+inline constexpr std::chrono::seconds kShortestOfficeStart{60};
 inline constexpr std::chrono::seconds kOfficeCallMargin{30};
 std::chrono::milliseconds OfficeCallBound(win::zqRegistry& registry);
 

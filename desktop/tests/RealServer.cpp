@@ -29,7 +29,7 @@ void RealServer::SetUp() {
 }
 
 void RealServer::TearDown() {
-    win::spooler::EndSpoolerProcess(10s);
+    win::spooler::EndSpoolerProcess(30s);
     // The servers end with their last object and their bus.
     bus_.end();
     machine_.reset();

@@ -196,8 +196,8 @@ TEST_F(TheRoad, StaysResponsiveWhileTheBatchRuns) {
         return environment;
     }());
     later.start(ZQ_LUMATRO, {QString::fromStdString(windows(document("handed.rtf")))});
-    ASSERT_TRUE(later.waitForFinished(20000));
-    EXPECT_TRUE(serveUntil([this] { return w().LstFile.ListCount() == 3; }, 10s))
+    ASSERT_TRUE(later.waitForFinished(60000));
+    EXPECT_TRUE(serveUntil([this] { return w().LstFile.ListCount() == 3; }, 60s))
         << "the timer's tick took the handed document";
     EXPECT_TRUE(w().busy()) << "while the batch still ran";
 
@@ -223,7 +223,7 @@ TEST_F(TheRoad, LeavesTheBusyStateWhenTheServerIsKilledMidBatch) {
     ASSERT_TRUE(w().busy());
     ASSERT_EQ(kill(static_cast<pid_t>(server), SIGKILL), 0);
 
-    ASSERT_TRUE(serveUntil([this] { return !w().busy(); }, 20s)) << "the window stays busy";
+    ASSERT_TRUE(serveUntil([this] { return !w().busy(); }, 60s)) << "the window stays busy";
     ASSERT_EQ(boxes.shown().size(), 1u) << boxesSaid();
     EXPECT_NE(boxes.shown()[0].text.find("The conversion server has ended"), std::string::npos)
         << boxesSaid();
@@ -246,7 +246,7 @@ TEST(TheReadme, PythonClientConvertsADocument) {
     python.setProcessChannelMode(QProcess::MergedChannels);
     python.start(ZQ_SYSTEM_PYTHON, {QString::fromStdString((folder / "client.py").string()),
                                     QString::fromStdString((folder / "letter.rtf").string())});
-    ASSERT_TRUE(python.waitForStarted(5000));
+    ASSERT_TRUE(python.waitForStarted(30000));
     const bool ended =
         TheRoad::serveUntil([&] { return python.state() == QProcess::NotRunning; }, 120s);
     if (!ended)

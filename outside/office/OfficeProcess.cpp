@@ -4,6 +4,7 @@
 #include "office/OfficeUno.h"
 #include "system/HostProcess.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -32,6 +33,9 @@ constexpr const char* kFundamentalRc = "vnd.sun.star.pathname:" ZQ_LO_PROGRAM_DI
 // A fresh profile's first start may end with this code once the profile is made.
 constexpr int kProfileCreated = 81;
 constexpr auto kDefaultCallTimeout = std::chrono::milliseconds(120s);
+// Starting is not a call: a fresh profile on a slow or busy machine takes many seconds,
+// whatever the bound a user set on calls.
+constexpr auto kShortestStartTimeout = std::chrono::milliseconds(60s);
 // How long an office asked to end may take before it is killed.
 constexpr auto kEndTimeout = 10s;
 
@@ -115,6 +119,10 @@ std::chrono::milliseconds OfficeProcess::Impl::callTimeout() const {
     return timeout ? timeout() : kDefaultCallTimeout;
 }
 
+std::chrono::milliseconds OfficeProcess::Impl::startTimeout() const {
+    return std::max(callTimeout(), kShortestStartTimeout);
+}
+
 void OfficeProcess::Impl::timedOut() {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(callTimeout()).count();
     endChild();
@@ -160,6 +168,20 @@ void OfficeProcess::Start() {
     Terminate();
     PrepareProfile(d.profile);
     d.pipeName = uniquePipeName();
+    const auto limit = d.startTimeout();
+    const auto until = std::chrono::steady_clock::now() + limit;
+    const auto left = [&] {
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            until - std::chrono::steady_clock::now()),
+                        std::chrono::milliseconds(1));
+    };
+    const auto notStarted = [&] {
+        return OfficeError(
+            OfficeError::Kind::CannotStart,
+            "LibreOffice did not start within " +
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
+                " s");
+    };
     auto spawn = [&] {
         d.pid = spawnOffice(d.profile, d.pipeName);
         if (d.pid <= 0) {
@@ -173,15 +195,22 @@ void OfficeProcess::Start() {
         const auto resolver = bridge::UnoUrlResolver::create(localContext());
         const rtl::OUString url =
             toOUString("uno:pipe,name=" + d.pipeName + ";urp;StarOffice.ComponentContext");
-        const auto until = std::chrono::steady_clock::now() + d.callTimeout();
         int restarts = 0;
         while (!d.remote.is()) {
-            try {
+            {
                 // An office that accepts and then hangs is ended by the bound.
-                watchdog::Deadline deadline(d.pid, d.callTimeout());
-                d.remote.set(resolver->resolve(url), uno::UNO_QUERY_THROW);
-                break;
-            } catch (const connection::NoConnectException&) {
+                watchdog::Deadline deadline(d.pid, left());
+                try {
+                    d.remote.set(resolver->resolve(url), uno::UNO_QUERY_THROW);
+                    break;
+                } catch (const connection::NoConnectException&) {
+                } catch (const uno::Exception&) {
+                    if (deadline.Passed())
+                        throw notStarted();
+                    throw;
+                }
+                if (deadline.Passed())
+                    throw notStarted();
             }
             if (const auto code = d.childEnded()) {
                 if (*code != kProfileCreated || ++restarts > 2) {
@@ -191,14 +220,20 @@ void OfficeProcess::Start() {
                 KeepAsTemplate(d.profile);
                 spawn();
             }
-            if (std::chrono::steady_clock::now() > until) {
-                throw OfficeError(OfficeError::Kind::CannotStart,
-                                  "the office process did not answer in time");
-            }
+            if (std::chrono::steady_clock::now() > until)
+                throw notStarted();
             std::this_thread::sleep_for(50ms);
         }
-        d.bounded("the office could not be reached",
-                  [&] { d.desktop = frame::Desktop::create(d.remote); });
+        watchdog::Deadline deadline(d.pid, left());
+        try {
+            d.desktop = frame::Desktop::create(d.remote);
+        } catch (const uno::Exception&) {
+            if (deadline.Passed())
+                throw notStarted();
+            throw;
+        }
+        if (deadline.Passed())
+            throw notStarted();
     } catch (const OfficeError&) {
         Terminate();
         throw;

@@ -6,7 +6,9 @@
 // hidden and read-only, without macros, links or anything fetched from the network; a
 // password or a repair the loader asks for is refused, so such a document fails at once.
 // Every call is bounded by the call timeout: past it the office is killed, the call fails
-// with TimedOut, and the next call starts a fresh office. Not thread-safe: one owner thread.
+// with TimedOut, and the next call starts a fresh office. Starting has a bound of its own,
+// the larger of the call timeout and 60 s, past which it fails with CannotStart ("LibreOffice
+// did not start within N s"). Not thread-safe: one owner thread.
 
 #include <chrono>
 #include <cstdint>
@@ -73,7 +75,8 @@ public:
     OfficeProcess(const OfficeProcess&) = delete;
     OfficeProcess& operator=(const OfficeProcess&) = delete;
 
-    // Starts the process when it is not running; OfficeError CannotStart.
+    // Starts the process when it is not running, within the start bound; OfficeError
+    // CannotStart.
     void Start();
     bool Running() const;
     // The process's id while it runs, else -1.

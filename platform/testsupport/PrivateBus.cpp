@@ -56,12 +56,12 @@ bool PrivateBus::start(const fs::path& dataHome) {
     daemon_->setProcessEnvironment(environment);
     daemon_->start(ZQ_DBUS_DAEMON, {QString("--config-file=") + ZQ_DBUS_SESSION_CONFIG, "--nofork",
                                     "--print-address=1"});
-    if (!daemon_->waitForStarted(5000)) {
+    if (!daemon_->waitForStarted(30000)) {
         error_ = "cannot start " ZQ_DBUS_DAEMON ": " + daemon_->errorString().toStdString();
         return false;
     }
     while (!daemon_->canReadLine()) {
-        if (!daemon_->waitForReadyRead(5000)) {
+        if (!daemon_->waitForReadyRead(30000)) {
             error_ = ZQ_DBUS_DAEMON " gave no address";
             end();
             return false;

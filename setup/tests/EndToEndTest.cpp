@@ -79,7 +79,7 @@ protected:
     void TearDown() override {
         // The servers end with their last object and their bus.
         bus_.end();
-        EXPECT_TRUE(win::spooler::EndSpoolerProcess(10s));
+        EXPECT_TRUE(win::spooler::EndSpoolerProcess(30s));
     }
 
     // The setup program from the product folder, as its uninstall entry names it.

@@ -54,7 +54,7 @@ SetupFixture::SetupFixture() {
 SetupFixture::~SetupFixture() {
     SetSetupHooks({});
     win::SetMessageBoxBackend(nullptr);
-    EXPECT_TRUE(win::spooler::EndSpoolerProcess(10s));
+    EXPECT_TRUE(win::spooler::EndSpoolerProcess(30s));
 }
 
 void SetupFixture::layDownProduct(const std::string& installRoot) {
@@ -200,13 +200,13 @@ bool SetupFixture::printsAPdf(const std::string& document) {
 }
 
 void SetupFixture::reboot() {
-    ASSERT_TRUE(win::spooler::EndSpoolerProcess(10s));
+    ASSERT_TRUE(win::spooler::EndSpoolerProcess(30s));
 }
 
 void SetupFixture::stopSpooler() {
     win::host::setServiceRunning("Spooler", false);
     win::host::wakeServiceProcess("Spooler");
-    win::host::waitServiceProcessEnd("Spooler", 5000);
+    win::host::waitServiceProcessEnd("Spooler", 30000);
 }
 
 } // namespace setup::test

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace setup::test {
@@ -42,17 +43,19 @@ TEST_F(SetupShell, NoArgumentInstallsAndUninstallAsksFirst) {
 TEST_F(SetupShell, AnyOtherArgumentIsStartedHiddenWithoutWaiting) {
     const auto out = machine_.path() / "argdump.txt";
     setenv("ZQ_ARGDUMP_OUT", out.c_str(), 1);
-    // The program writes its record only after a while: setup must not wait for it.
-    setenv("ZQ_ARGDUMP_SLEEP_MS", "2000", 1);
+    // The program writes its record only once the test lets it: setup must not wait for it.
+    const auto go = machine_.path() / "go";
+    setenv("ZQ_ARGDUMP_WAIT_FOR", go.c_str(), 1);
     runSetup(std::string(ZQ_ARGDUMP) + " --flag \"two words\"");
     EXPECT_FALSE(std::filesystem::exists(out));
-    for (int i = 0; i < 200 && !std::filesystem::exists(out); ++i)
+    std::ofstream(go).put('\n');
+    for (int i = 0; i < 1200 && !std::filesystem::exists(out); ++i)
         std::this_thread::sleep_for(50ms);
     const std::string dump = zq::test::readAll(out);
     EXPECT_NE(dump.find("arg=--flag\narg=two words\nshow=0\nown_group=1\n"), std::string::npos)
         << dump;
     unsetenv("ZQ_ARGDUMP_OUT");
-    unsetenv("ZQ_ARGDUMP_SLEEP_MS");
+    unsetenv("ZQ_ARGDUMP_WAIT_FOR");
 
     // Not the uninstall command: started as a program, which is not there; nothing is said.
     for (const char* text : {"Uninstall", "uninstall ", "UNINSTALL"})

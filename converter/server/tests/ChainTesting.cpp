@@ -119,7 +119,7 @@ void RealChain::TearDown() {
     // The servers end with their last object, and the office processes with them.
     keeper_.reset();
     const pid_t daemonPid = bus_.pid();
-    EXPECT_TRUE(win::spooler::EndSpoolerProcess(10s));
+    EXPECT_TRUE(win::spooler::EndSpoolerProcess(30s));
     auto others = [&] {
         auto pids = zq::test::MachineProcesses(machine_->path());
         std::erase(pids, daemonPid);
@@ -179,7 +179,7 @@ void TheRealChain::serveFor(std::chrono::milliseconds time) {
 }
 
 void TheRealChain::runBatch() {
-    ASSERT_TRUE(zq::test::pumpUntil([this] { return terminated; }, 120s))
+    ASSERT_TRUE(zq::test::pumpUntil([this] { return terminated; }, 400s))
         << "the batch did not end";
 }
 

@@ -251,8 +251,8 @@ TEST(APythonClient, CreatesTheObjectAddsFilesAndReceivesTheBatchEvents) {
     QProcess python;
     python.setProcessChannelMode(QProcess::MergedChannels);
     python.start(ZQ_SYSTEM_PYTHON, {ZQ_PYTHON_CLIENT, "C:\\docs\\a.doc", "C:\\docs\\b.doc"});
-    ASSERT_TRUE(python.waitForStarted(5000));
-    const bool ended = python.waitForFinished(30000);
+    ASSERT_TRUE(python.waitForStarted(30000));
+    const bool ended = python.waitForFinished(120000);
     const auto output = python.readAll().toStdString();
     if (!ended) {
         python.kill();

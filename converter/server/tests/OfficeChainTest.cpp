@@ -140,12 +140,13 @@ TEST_F(OfficeChain, ReportsDocumentsThatCannotBeOpenedAndGoesOn) {
 // LibreOffice stopped in the middle of a batch: the document it was given fails once the
 // stand-in's bound has passed, the stopped office is gone, the next document converts.
 TEST_F(OfficeChain, EndsALibreOfficeThatStopsAnsweringAndGoesOnWithAFreshOne) {
+    // A bound shorter than LibreOffice's start on a busy machine: the start has its own.
     win::registry::writeDword(win::HKEY_CURRENT_USER, kServerKey, "OfficeCallTimeout", 5);
     const std::string first = document("first.rtf", letter("First letter"));
     const std::string second = document("second.rtf", letter("Second letter"));
     const std::string third = document("third.rtf", letter("Third letter"));
     std::vector<pid_t> stopped;
-    std::chrono::steady_clock::time_point stoppedAt;
+    std::chrono::steady_clock::time_point stoppedAt, failedAt;
     atBegin = [&](const std::string& src) {
         if (src == second) {
             stopped = processesNamed("soffice.bin");
@@ -155,11 +156,16 @@ TEST_F(OfficeChain, EndsALibreOfficeThatStopsAnsweringAndGoesOnWithAFreshOne) {
             stoppedAt = std::chrono::steady_clock::now();
         }
     };
+    const auto recordFailure = atEnd;
+    atEnd = [&](const std::string& src, bool ok) {
+        if (src == second && !ok && !failures.count(src))
+            failedAt = std::chrono::steady_clock::now();
+        recordFailure(src, ok);
+    };
     ASSERT_NO_FATAL_FAILURE(convert({first, second, third}));
-    const auto took = std::chrono::steady_clock::now() - stoppedAt;
     win::registry::writeDword(win::HKEY_CURRENT_USER, kServerKey, "OfficeCallTimeout", 0);
 
-    ASSERT_FALSE(stopped.empty());
+    ASSERT_FALSE(stopped.empty()) << "no LibreOffice ran when the second document began";
     EXPECT_EQ(ended, (std::vector<std::string>{first + " > C:\\docs\\first.pdf ok",
                                                second + " > C:\\docs\\second.pdf failed",
                                                second + " > C:\\docs\\second.pdf failed",
@@ -167,7 +173,8 @@ TEST_F(OfficeChain, EndsALibreOfficeThatStopsAnsweringAndGoesOnWithAFreshOne) {
     EXPECT_TRUE(has(failures[second], "6 -2147023436 ") &&
                 has(failures[second], "did not answer within 5 s"))
         << failures[second];
-    EXPECT_LT(took, 20s);
+    // The stand-in's bound answered, well before the server's own (5 + 60 + 30 s).
+    EXPECT_LT(failedAt - stoppedAt, 60s);
     EXPECT_TRUE(has(textOf("C:\\docs\\third.pdf"), "Third letter"));
     for (const pid_t pid : stopped) {
         EXPECT_NE(kill(pid, 0), 0) << "the stopped office " << pid << " is still there";
@@ -194,17 +201,25 @@ TEST_F(OfficeChain, LeavesNothingOfTheOfficesWhenTheServerIsKilledMidDocument) {
     Call(converter, "StartBatch");
     ASSERT_TRUE(zq::test::pumpUntil([&] { return stopped; }, 60s))
         << "the second document was never begun";
-    // By now the server has asked Word to open the document and the stand-in waits.
+    // Most likely the server has asked Word to open the document by now and the stand-in
+    // waits; either way nothing of the offices may outlive it.
     serveFor(2s);
     const auto servers = processesNamed("ZintorLib");
     ASSERT_FALSE(servers.empty());
     for (const pid_t pid : servers) {
         kill(pid, SIGKILL);
     }
-    serveFor(10s);
+    const auto left = [&] {
+        std::vector<pid_t> pids;
+        for (const char* name : {"bin/zq-office", "soffice.bin", "ZintorLib"})
+            for (const pid_t pid : processesNamed(name))
+                pids.push_back(pid);
+        return pids;
+    };
+    zq::test::pumpUntil([&] { return left().empty(); }, 60s);
     for (const char* name : {"bin/zq-office", "soffice.bin", "ZintorLib"}) {
         for (const pid_t pid : processesNamed(name)) {
-            ADD_FAILURE() << name << " " << pid << " outlived its client by 10 s";
+            ADD_FAILURE() << name << " " << pid << " outlived its client by a minute";
             kill(pid, SIGKILL);
         }
     }

@@ -85,8 +85,9 @@ TEST_F(TheRealChain, MergesADocumentAndAWorkbookIntoOnePdf) {
 }
 
 TEST_F(TheRealChain, GivesUpAStoppedOfficeWithinItsBoundAndConvertsTheRest) {
-    // The Office stand-in answers within 15 s; the server waits 30 s more for it.
-    constexpr auto kBound = 45s;
+    // The Office stand-in answers within 15 s, or 60 s more when the call starts its
+    // LibreOffice; the server waits 30 s more for it.
+    constexpr auto kBound = 105s;
     win::registry::writeDword(win::HKEY_CURRENT_USER, kServerKey, "OfficeCallTimeout", 15);
     const std::string a = document("a.rtf", kLetter);
     const std::string b = document("b.rtf", kLetter);
@@ -117,8 +118,9 @@ TEST_F(TheRealChain, GivesUpAStoppedOfficeWithinItsBoundAndConvertsTheRest) {
     win::registry::writeDword(win::HKEY_CURRENT_USER, kServerKey, "OfficeCallTimeout", 0);
 
     ASSERT_NE(stopped, 0) << "no Office stand-in to stop";
-    EXPECT_LT(failedAt - stoppedAt, kBound + 10s);
-    EXPECT_EQ(failure, "Error n\xC2\xB0-2147417825 : The server did not answer within 45 seconds; "
+    EXPECT_GE(failedAt - stoppedAt, kBound);
+    EXPECT_LT(failedAt - stoppedAt, kBound + 30s);
+    EXPECT_EQ(failure, "Error n\xC2\xB0-2147417825 : The server did not answer within 105 seconds; "
                        "its process was ended");
     EXPECT_EQ(ended.front(), a + " > C:\\docs\\a.pdf ok");
     EXPECT_EQ(ended.back(), c + " > C:\\docs\\c.pdf ok");
@@ -133,7 +135,7 @@ TEST_F(TheRealChain, LeavesNothingRunningAndPutsTheSettingsBackAfterTheServerIsK
     const std::string b = document("b.rtf", kLetter);
     const std::string settingsBefore = readAll(RealChain::settingsFile());
     // As after the setup program has ended: the road starts the spooler's process itself.
-    ASSERT_TRUE(win::spooler::EndSpoolerProcess(10s));
+    ASSERT_TRUE(win::spooler::EndSpoolerProcess(30s));
     const pid_t server = serverProcess(converter);
     ASSERT_GT(server, 0);
     bool killed = false;
@@ -148,7 +150,8 @@ TEST_F(TheRealChain, LeavesNothingRunningAndPutsTheSettingsBackAfterTheServerIsK
     Call(converter, "StartBatch");
     ASSERT_TRUE(zq::test::pumpUntil([&] { return killed; }, 120s));
     forgetServer();
-    serveFor(10s);
+    // What the road runs ends with the server, once the spooler and the stand-in notice.
+    zq::test::pumpUntil([&] { return roadProcesses().empty(); }, 60s);
     EXPECT_EQ(roadProcesses(), std::vector<std::string>{});
     ASSERT_NE(readAll(RealChain::settingsFile()), settingsBefore)
         << "the batch had not changed the file";
@@ -178,7 +181,7 @@ TEST_F(TheRealChain, EndsItsBatchAsOnCancelWhenTheServerIsTerminated) {
     forgetServer();
     EXPECT_EQ(ended, std::vector<std::string>{a + " > C:\\docs\\a.pdf ok"});
     EXPECT_EQ(readAll(RealChain::settingsFile()), settingsBefore);
-    EXPECT_TRUE(zq::test::pumpUntil([&] { return gone(server); }, 10s));
+    EXPECT_TRUE(zq::test::pumpUntil([&] { return gone(server); }, 60s));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ int runServer(const zq::test::TestMachine& machine, const char* option) {
     environment.insert("XDG_DATA_HOME", QString::fromStdString((machine.path() / "xdg").string()));
     server.setProcessEnvironment(environment);
     server.start(ZQ_ZINTORLIB_PATH, {option});
-    if (!server.waitForFinished(10000)) {
+    if (!server.waitForFinished(60000)) {
         server.kill();
         server.waitForFinished(5000);
         return -1;

@@ -62,8 +62,9 @@ struct TheRoadOfADocument : ::testing::Test {
         win::SetMessageBoxBackend(&boxes);
         win::EnsureMessageLoop();
         product = zq::printer::test::installProductAndPrinter().productFolder();
-        // A broken road fails within the test's time rather than after the default bound.
-        win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "10");
+        // A broken road fails within the test's time rather than after the default bound,
+        // and a busy machine's Ghostscript still ends well inside it.
+        win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "60");
         win::CreateDirectory("C:\\docs");
         win::CreateDirectory("C:\\out");
 
@@ -79,7 +80,7 @@ struct TheRoadOfADocument : ::testing::Test {
     }
     void TearDown() override {
         converter.reset();
-        EXPECT_TRUE(win::spooler::EndSpoolerProcess(10s));
+        EXPECT_TRUE(win::spooler::EndSpoolerProcess(30s));
         win::SetMessageBoxBackend(nullptr);
     }
 
@@ -115,9 +116,9 @@ struct TheRoadOfADocument : ::testing::Test {
         win::registry::readString(win::HKEY_CURRENT_USER, kServerKey, name, &value);
         return value;
     }
-    // Pumps the message loop until the scheduled batch has ended, at most a minute.
+    // Pumps the message loop until the scheduled batch has ended, at most three minutes.
     void runBatch() {
-        ASSERT_TRUE(zq::test::pumpUntil([this] { return terminated; }, 60s))
+        ASSERT_TRUE(zq::test::pumpUntil([this] { return terminated; }, 180s))
             << "the batch did not end";
     }
 };
@@ -169,6 +170,14 @@ TEST_F(TheRoadOfADocument, TakesAJobThatDidNotEndInTimeOffThePrinter) {
     const std::string b = document("b.doc");
     // Ghostscript never ends the first job; left queued it would end as the second's PDF.
     jobData = {"%!PS\n{} loop\n", kHelloPage};
+    int printed = 0;
+    office.onPrintOut = [this, &printed](const std::string& document) {
+        // The second job ends in its own time, however busy the machine.
+        if (++printed == 2)
+            win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout",
+                                       "60");
+        printOut(document);
+    };
     converter->AddFile(a);
     converter->AddFile(b);
     converter->StartBatch();
@@ -178,12 +187,14 @@ TEST_F(TheRoadOfADocument, TakesAJobThatDidNotEndInTimeOffThePrinter) {
                                                a + " > C:\\docs\\a.pdf failed",
                                                b + " > C:\\docs\\b.pdf ok"}))
         << productLog();
-    EXPECT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 0ms));
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 30s));
+    // Its Ghostscript went with it: only the spooler's process is left on the machine, and
+    // nothing can write the first job's PDF any more.
+    EXPECT_TRUE(zq::test::pumpUntil(
+        [this] { return zq::test::MachineProcesses(machine.path()).size() == 1; }, 30s))
+        << zq::test::MachineProcesses(machine.path()).size() << " processes";
     EXPECT_FALSE(fs::exists(host("C:\\docs\\a.pdf")));
     EXPECT_EQ(zq::test::PdfPageCount(host("C:\\docs\\b.pdf")), 1) << productLog();
-    // Its Ghostscript went with it: only the spooler's process runs on the machine now.
-    EXPECT_EQ(zq::test::MachineProcesses(machine.path()).size(), 1u);
 }
 
 } // namespace

@@ -84,7 +84,7 @@ def main(documents):
     if sink.seen:
         print("events before the call returned:", sink.seen)
         return 1
-    GLib.timeout_add_seconds(20, loop.quit)  # a bound on the wait
+    GLib.timeout_add_seconds(120, loop.quit)  # a bound on the wait
     loop.run()
     print("events", sink.seen)
     if sink.seen != ["BatchStarted", "BatchTerminated"]:

@@ -20,7 +20,7 @@ OfficeFixture::~OfficeFixture() {
     // Leaves no spooler process behind.
     win::host::setServiceRunning("Spooler", false);
     win::host::wakeServiceProcess("Spooler");
-    win::host::waitServiceProcessEnd("Spooler", 5000);
+    win::host::waitServiceProcessEnd("Spooler", 30000);
 }
 
 std::string OfficeFixture::writeFile(const std::string& name, const std::string& content) {

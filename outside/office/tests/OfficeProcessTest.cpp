@@ -156,12 +156,10 @@ TEST_F(OfficeProcessTest, RefusesProtectedAndDamagedFilesAtOnce) {
         {truncated("letter.doc"), OfficeError::Kind::Damaged},
         {truncated("book.xls"), OfficeError::Kind::Damaged},
     };
-    OfficeProcess office(folder_ / "profile");
-    for (const auto& c : cases) {
-        const auto started = std::chrono::steady_clock::now();
+    // A load that waited for a password or a repair would end at the bound as TimedOut.
+    OfficeProcess office(folder_ / "profile", [] { return std::chrono::milliseconds(60s); });
+    for (const auto& c : cases)
         EXPECT_EQ(loadFailure(office, c.file), c.kind) << c.file;
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << c.file;
-    }
     // The intact documents still load in the same office.
     EXPECT_EQ(office.Kind(office.Load(fixtures / "letter.doc")), DocumentKind::Text);
     EXPECT_EQ(office.Kind(office.Load(fixtures / "book.xls")), DocumentKind::Spreadsheet);
@@ -185,13 +183,23 @@ TEST_F(OfficeProcessTest, StopsAnOfficeThatDoesNotAnswerAndStartsAFreshOne) {
         EXPECT_NE(std::string(e.what()).find("did not answer within 3 s"), std::string::npos)
             << e.what();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    // Well before a bound of its own would have (the start's, 60 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
     EXPECT_NE(kill(-stopped, 0), 0) << "the stopped office's group is still there";
     EXPECT_FALSE(office.Running());
 
     const auto again = office.Load(text);
     EXPECT_NE(office.ProcessId(), stopped);
     EXPECT_EQ(office.ExportPdf(again).rfind("%PDF-", 0), 0u);
+}
+
+// Starting is not a call: however short the call bound, the office starts within a bound of
+// its own and answers.
+TEST_F(OfficeProcessTest, StartsWhateverTheCallBound) {
+    OfficeProcess office(folder_ / "profile", [] { return std::chrono::milliseconds(1); });
+    office.Start();
+    EXPECT_TRUE(office.Running());
+    EXPECT_GT(office.ProcessId(), 0);
 }
 
 } // namespace

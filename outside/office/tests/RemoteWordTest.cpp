@@ -49,7 +49,7 @@ TEST_F(RemoteWordTest, PrintsThroughTheServerAndEndsItsOfficeWhenReleased) {
                       static_cast<win::HRESULT>(0x800A1436u));
     }
     // Released: the server ends its office process, and then itself.
-    const auto until = std::chrono::steady_clock::now() + 20s;
+    const auto until = std::chrono::steady_clock::now() + 60s;
     auto running = [&] {
         return officeRunningUnder(machine_.path()) ||
                !zq::test::MachineProcesses(machine_.path(), "bin/zq-office").empty();
@@ -90,7 +90,7 @@ TEST_F(RemoteWordTest, TakesItsLibreOfficeAlongWhenEndedBySignal) {
                 pids.push_back(pid);
             return pids;
         };
-        const auto until = std::chrono::steady_clock::now() + 10s;
+        const auto until = std::chrono::steady_clock::now() + 60s;
         while (!left().empty() && std::chrono::steady_clock::now() < until)
             win::WaitMessage(50ms);
         EXPECT_TRUE(left().empty()) << "the stand-in or its LibreOffice outlived signal " << signal;

@@ -162,13 +162,15 @@ protected:
 
     void fake(const std::string& name) {
         fs::path script = bin_ / name;
-        std::ofstream(script) << "#!/bin/sh\necho \"$@\" > '" << (bin_ / (name + ".args")).string()
-                              << "'\n";
+        // Written whole under another name first: the test may look at any moment.
+        const std::string args = (bin_ / (name + ".args")).string();
+        std::ofstream(script) << "#!/bin/sh\necho \"$@\" > '" << args << ".tmp' && mv '" << args
+                              << ".tmp' '" << args << "'\n";
         fs::permissions(script, fs::perms::owner_all);
     }
     std::string argsOf(const std::string& name) {
         fs::path file = bin_ / (name + ".args");
-        for (int i = 0; i < 200 && !fs::exists(file); ++i)
+        for (int i = 0; i < 3000 && !fs::exists(file); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(file);
         std::string line;

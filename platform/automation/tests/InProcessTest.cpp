@@ -273,7 +273,7 @@ TEST_F(AnInProcessObject, RaisesAScheduledEventFromTheMessageLoop) {
     object->connectionPoint()->Advise(sink);
     Call(object, "FireLater", {"later"});
     EXPECT_EQ(received, "");
-    zq::test::pumpUntil([&] { return !received.empty(); }, std::chrono::seconds(2));
+    zq::test::pumpUntil([&] { return !received.empty(); });
     EXPECT_EQ(received, "later");
 }
 

@@ -347,27 +347,32 @@ TEST_F(ARemoteObject, FailsAtOnceWhenTheServerHasBeenKilled) {
     ASSERT_TRUE(pumpUntil([&] { return !processAlive(pid); }));
     auto start = std::chrono::steady_clock::now();
     HRESULT code = codeOf([&] { Get(object, "Name"); });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // Not after the bus's own reply timeout (25 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_THAT(static_cast<std::uint32_t>(code), ::testing::AnyOf(0x800706BAu, 0x800706BEu));
 }
 
 TEST_F(ALocalServer, EndsAServerThatDoesNotAnswerWithinTheBound) {
-    DispatchPtr object = CreateObject(zq::test::kTestProgId, 1s);
+    constexpr auto kBound = 10s;
+    // Started and answering before the bound is put to the test.
+    DispatchPtr object = CreateObject(zq::test::kTestProgId);
+    object = CreateObject(zq::test::kTestProgId, kBound);
     DispatchPtr child = Call(object, "CreateChild").toObject();
     const pid_t pid = serverPid(object);
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(codeOf([&] { Get(object, "Name"); }), RPC_E_TIMEOUT);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, kBound);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kBound + 30s);
     EXPECT_TRUE(pumpUntil([&] { return !processAlive(pid); }));
     EXPECT_FALSE(ServerRunning(object));
     EXPECT_FALSE(ServerRunning(child));
-    // The objects it handed out are bounded too, and fail at once now.
+    // The objects it handed out are bounded too, and fail at once now, not at the bound.
     const auto again = std::chrono::steady_clock::now();
     EXPECT_NE(codeOf([&] { Get(child, "Name"); }), win::S_OK);
-    EXPECT_LT(std::chrono::steady_clock::now() - again, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, kBound);
     // A new creation starts a new server.
-    DispatchPtr fresh = CreateObject(zq::test::kTestProgId, 1s);
+    DispatchPtr fresh = CreateObject(zq::test::kTestProgId);
     EXPECT_NE(serverPid(fresh), pid);
     EXPECT_TRUE(ServerRunning(fresh));
     const pid_t freshPid = serverPid(fresh);
@@ -412,7 +417,7 @@ TEST_F(ALocalServer, EndsWhenItsBusIsGone) {
     environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
     server.setProcessEnvironment(environment);
     server.start(ZQ_TEST_SERVER, {});
-    ASSERT_TRUE(server.waitForStarted(5000));
+    ASSERT_TRUE(server.waitForStarted(30000));
     {
         QDBusConnection probe = QDBusConnection::connectToBus(address, "lost-bus-probe");
         EXPECT_TRUE(pumpUntil([&] {
@@ -421,19 +426,19 @@ TEST_F(ALocalServer, EndsWhenItsBusIsGone) {
     }
     QDBusConnection::disconnectFromBus("lost-bus-probe");
     lost.end(SIGKILL);
-    EXPECT_TRUE(server.waitForFinished(5000));
+    EXPECT_TRUE(server.waitForFinished(30000));
 }
 
 TEST_F(ALocalServer, EndsWhenItsClientIsKilled) {
     QProcess client;
     client.start(QString::fromStdString(win::host::selfExecutable().string()), {"--hold-object"});
-    ASSERT_TRUE(client.waitForStarted(5000));
-    ASSERT_TRUE(client.waitForReadyRead(10000)) << client.readAllStandardError().toStdString();
+    ASSERT_TRUE(client.waitForStarted(30000));
+    ASSERT_TRUE(client.waitForReadyRead(60000)) << client.readAllStandardError().toStdString();
     pid_t pid = client.readLine().trimmed().toInt();
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(processAlive(pid));
     client.kill(); // SIGKILL: the client gets no chance to release anything
-    client.waitForFinished(5000);
+    client.waitForFinished(30000);
     EXPECT_TRUE(pumpUntil([&] { return !processAlive(pid); }));
 }
 

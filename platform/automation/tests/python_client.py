@@ -22,7 +22,7 @@ if "ZQ_PRIVATE_BUS_DIR" not in os.environ:
     try:
         run = subprocess.run(["dbus-run-session", "--config-file=" + config, "--",
                               sys.executable, os.path.abspath(__file__)] + sys.argv[1:],
-                             env=env, timeout=60)
+                             env=env, timeout=300)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     sys.exit(run.returncode)
@@ -82,7 +82,7 @@ props.Set(IFACE, "Flag", dbus.Int16(-1))
 # Asynchronous, so that this process serves the event while the call runs.
 obj.Fire("Elev\u00e9e", dbus_interface=IFACE, reply_handler=lambda: None,
          error_handler=lambda e: (failures.append(str(e)), loop.quit()))
-GLib.timeout_add_seconds(10, lambda: (failures.append("no event within 10 s"), loop.quit()))
+GLib.timeout_add_seconds(60, lambda: (failures.append("no event within 60 s"), loop.quit()))
 loop.run()
 check(Sink.received == [("Elev\u00e9e", -1), "fran\u00e7ais"], "event received: %r" % Sink.received)
 obj.Unadvise(cookie, dbus_interface=CONNECTION_POINT)

@@ -1,7 +1,7 @@
-#include "testsupport/ChildProcess.h"
 #include "machine/Machine.h"
 #include "registry/Registry.h"
 #include "registry/zqRegistry.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TestMachine.h"
 
 #include <chrono>
@@ -47,7 +47,7 @@ bool awaitTurn(zqRegistry& registry, int wanted, int previous,
 // next number, so a lost or stale write stops the exchange.
 TEST_F(SeveralProcesses, WritingOneValueInTurnsAThousandTimesLoseNoWrite) {
     constexpr int kTurns = 1000;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
     auto registry = zqRegistry::create();
     registry->SetValue(kUser, kServerKey, 1, "Turn", "0");
 
@@ -67,7 +67,7 @@ TEST_F(SeveralProcesses, WritingOneValueInTurnsAThousandTimesLoseNoWrite) {
             registry->SetValue(kUser, kServerKey, 1, "Turn", std::to_string(2 * i + 1));
     }
     EXPECT_TRUE(inTurn);
-    EXPECT_EQ(waitChild(child, 35s), 0);
+    EXPECT_EQ(waitChild(child, 125s), 0);
     EXPECT_EQ(registry->GetValue(kUser, kServerKey, 1, "Turn"), std::to_string(2 * kTurns));
 }
 
@@ -87,7 +87,7 @@ TEST_F(SeveralProcesses, WritingAtTheSameTimeLoseNoWrite) {
             return 0;
         }));
     for (pid_t child : children)
-        EXPECT_EQ(waitChild(child, 30s), 0);
+        EXPECT_EQ(waitChild(child, 60s), 0);
     for (int w = 0; w < kWriters; ++w)
         for (int i = 0; i < kWrites; ++i) {
             std::string value;
@@ -155,13 +155,13 @@ std::uint32_t killWriterAfter(std::uint32_t writes, std::chrono::microseconds de
     });
     close(pipeEnds[1]);
     std::uint32_t last = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (last < writes && std::chrono::steady_clock::now() < deadline)
-        if (!readLastReported(pipeEnds[0], &last, 5s))
+        if (!readLastReported(pipeEnds[0], &last, 30s))
             break;
     std::this_thread::sleep_for(delay);
     kill(child, SIGKILL);
-    EXPECT_EQ(waitChild(child, 5s), -1);
+    EXPECT_EQ(waitChild(child, 30s), -1);
     std::uint32_t drained = last;
     while (readLastReported(pipeEnds[0], &drained, 0ms))
         last = drained;

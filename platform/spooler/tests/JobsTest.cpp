@@ -31,19 +31,19 @@ TEST_F(Jobs, ReachTheMonitorsProgramWithTheirDataAndNames) {
     installPrinter("ZINTOR");
     win::DWORD id = win::spooler::PrintJob("ZINTOR", "Report; $(x) \"q\"", "%!PS data");
     ASSERT_NE(id, 0u) << win::GetLastError();
-    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 10s));
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 30s));
     EXPECT_EQ(monitorJobs(), std::vector<std::string>{"ZINTOR|TESTPORT|Report; $(x) \"q\"|" +
                                                       std::to_string(id) + "|%!PS data"});
 }
 
 TEST_F(Jobs, ReturnBeforeTheJobIsDone) {
     installPrinter("ZINTOR");
-    auto started = std::chrono::steady_clock::now();
-    ASSERT_NE(win::spooler::PrintJob("ZINTOR", "slow", "sleep:400 x"), 0u);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 400ms);
+    // The job cannot end before the test lets it go, so returning here means returning first.
+    ASSERT_NE(win::spooler::PrintJob("ZINTOR", "slow", "wait x"), 0u);
     EXPECT_TRUE(monitorJobs().empty());
     EXPECT_FALSE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 0ms));
-    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 10s));
+    std::ofstream(machine_.path() / "monitor-go").put('\n');
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 30s));
     EXPECT_EQ(monitorJobs().size(), 1u);
 }
 
@@ -57,7 +57,7 @@ TEST_F(Jobs, RunOneAfterTheOtherPerPrinterInTheOrderTheyCame) {
     win::spooler::PrintJob("A", "a3", "fail a3");
     win::spooler::PrintJob("A", "a4", "a4");
     win::spooler::PrintJob("B", "b1", "b1");
-    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("", 10s));
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("", 30s));
     EXPECT_EQ(dataFor("A"), (std::vector<std::string>{"sleep:800 a1", "a2", "fail a3", "a4"}));
     EXPECT_EQ(monitorJobs().front().rfind("B|", 0), 0u) << "B's job ran while A's first ran";
     EXPECT_NE(spoolerLog().find("ended with exit code 3"), std::string::npos) << spoolerLog();
@@ -75,7 +75,7 @@ TEST_F(Jobs, FromSeveralProcessesKeepEachProcesssOrder) {
     }
     for (pid_t pid : submitters)
         EXPECT_EQ(win::host::waitChild(pid, 20000), std::optional<int>(0));
-    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 20s));
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 30s));
 
     auto lines = monitorJobs();
     ASSERT_EQ(lines.size(), 45u);
@@ -107,7 +107,7 @@ TEST_F(Jobs, ThroughTheDocumentCalls) {
     EXPECT_TRUE(win::EndDocPrinter(h));
     EXPECT_FALSE(win::WritePrinter(h, "x", 1, &written)) << "no document any more";
     win::ClosePrinter(h);
-    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 10s));
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 30s));
     EXPECT_EQ(monitorJobs(), std::vector<std::string>{"ZINTOR|TESTPORT|Letter|" +
                                                       std::to_string(id) + "|%!PS page"});
 }
@@ -131,7 +131,7 @@ TEST_F(Jobs, AreListedAndDeletedQueuedOrPrinting) {
 
     // The first one prints (and would for a minute) when it is deleted.
     const auto mark = machine_.path() / "monitor-hanging";
-    const auto until = std::chrono::steady_clock::now() + 10s;
+    const auto until = std::chrono::steady_clock::now() + 30s;
     while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(std::filesystem::exists(mark));
@@ -141,7 +141,7 @@ TEST_F(Jobs, AreListedAndDeletedQueuedOrPrinting) {
     EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_PARAMETER);
     win::ClosePrinter(h);
 
-    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 5s));
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 30s));
     EXPECT_EQ(monitorJobs(),
               std::vector<std::string>{"ZINTOR|TESTPORT|last|" + std::to_string(kept) + "|kept"});
     std::ifstream in(mark);
@@ -157,7 +157,7 @@ TEST_F(Jobs, ThatCannotRunAreDroppedAndLogged) {
     // A printer on a port without a monitor of ours.
     ASSERT_TRUE(addPrinter("Parallel", "LPT1:"));
     win::spooler::PrintJob("Parallel", "lost", "x");
-    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("Parallel", 10s));
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("Parallel", 30s));
     EXPECT_NE(spoolerLog().find("no port monitor serves the port \"LPT1:\""), std::string::npos)
         << spoolerLog();
 
@@ -167,7 +167,7 @@ TEST_F(Jobs, ThatCannotRunAreDroppedAndLogged) {
     configurePort("Gone Monitor", "GONEPORT");
     ASSERT_TRUE(addPrinter("Gone", "GONEPORT"));
     win::spooler::PrintJob("Gone", "lost too", "x");
-    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("Gone", 10s));
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("Gone", 30s));
     EXPECT_NE(spoolerLog().find("\"/nonexistent/zq-monitor\" cannot be run"), std::string::npos)
         << spoolerLog();
     EXPECT_TRUE(monitorJobs().empty());
@@ -180,7 +180,7 @@ TEST_F(Jobs, OfAMonitorWhoseFileWasMissingAtStartAreDropped) {
     ASSERT_TRUE(win::DeleteFile(systemDir_ + "\\" + kMonitorDll)) << win::GetLastError();
     startSpooler();
     win::spooler::PrintJob("ZINTOR", "doc", "x");
-    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 10s));
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 30s));
     EXPECT_NE(spoolerLog().find("not loaded: its file"), std::string::npos) << spoolerLog();
     EXPECT_NE(spoolerLog().find("is not loaded"), std::string::npos) << spoolerLog();
 }

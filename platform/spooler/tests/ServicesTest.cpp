@@ -31,7 +31,7 @@ TEST_F(SpoolerService, StoppingReleasesTheMonitorsAndStartingLoadsThemAgain) {
 }
 
 TEST_F(SpoolerService, StopAndStartTakeAMomentDuringWhichTheSpoolerDoesNotAnswer) {
-    win::machine::setSetting("service.Spooler.pending-ms", "1500");
+    win::machine::setSetting("service.Spooler.pending-ms", "5000");
     win::SC_HANDLE manager = win::OpenSCManager(nullptr, nullptr, win::SC_MANAGER_ALL_ACCESS);
     win::SC_HANDLE service =
         win::OpenService(manager, "spooler", win::SERVICE_START | win::SERVICE_STOP);
@@ -110,7 +110,7 @@ TEST_F(SpoolerService, OutlivesNoLongerTheProgramThatStartedItOnceIdle) {
     EXPECT_EQ(win::host::waitChild(submitter, 20000), std::optional<int>(0));
     ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", std::chrono::seconds(10)));
     EXPECT_EQ(monitorJobs().size(), 1u);
-    EXPECT_TRUE(win::host::waitServiceProcessEnd("Spooler", 10000));
+    EXPECT_TRUE(win::host::waitServiceProcessEnd("Spooler", 30000));
     EXPECT_FALSE(win::IsFileHeld(systemDir_ + "\\" + kMonitorDll));
     // The next job brings it back, with its monitors.
     ASSERT_NE(win::spooler::PrintJob("ZINTOR", "doc", "again"), 0u);

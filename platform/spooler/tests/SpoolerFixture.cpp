@@ -22,7 +22,7 @@ SpoolerFixture::~SpoolerFixture() {
     // Leaves no spooler process behind for the next test.
     win::host::setServiceRunning("Spooler", false);
     win::host::wakeServiceProcess("Spooler");
-    win::host::waitServiceProcessEnd("Spooler", 5000);
+    win::host::waitServiceProcessEnd("Spooler", 30000);
 }
 
 std::filesystem::path SpoolerFixture::host(const std::string& windowsPath) const {
@@ -125,7 +125,7 @@ win::DWORD SpoolerFixture::spoolerState() {
 }
 
 bool SpoolerFixture::waitForSpoolerState(win::DWORD state) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (spoolerState() != state) {
         if (std::chrono::steady_clock::now() > until)
             return false;

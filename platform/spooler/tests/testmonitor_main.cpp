@@ -2,7 +2,8 @@
 // "monitor-jobs.log" as one line "<printer>|<port>|<document>|<job>|<data>". Data beginning
 // "sleep:<ms> " makes it take that long first; data beginning "fail" makes it exit with 3;
 // data beginning "hang" makes it leave its process id in the machine's file "monitor-hanging"
-// and wait a minute.
+// and wait a minute; data beginning "wait" makes it wait, a minute at most, until the
+// machine's file "monitor-go" exists.
 
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +25,11 @@ int main(int argc, char** argv) {
     const char* machine = std::getenv("ZQ_MACHINE");
     if (!machine)
         return 2;
+    if (data.rfind("wait", 0) == 0) {
+        const std::string go = std::string(machine) + "/monitor-go";
+        for (int tick = 0; tick < 6000 && access(go.c_str(), F_OK) != 0; ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (data.rfind("hang", 0) == 0) {
         const std::string mark = std::string(machine) + "/monitor-hanging";
         const std::string pid = std::to_string(getpid());

@@ -29,7 +29,7 @@ protected:
     StartingProcesses() {
         out_ = machine_.path() / "dump.txt";
         setenv("ZQ_ARGDUMP_OUT", out_.c_str(), 1);
-        unsetenv("ZQ_ARGDUMP_SLEEP_MS");
+        unsetenv("ZQ_ARGDUMP_WAIT_FOR");
         unsetenv("ZQ_ARGDUMP_EXIT");
         win::machine::setSetting("shell.open", "record");
     }
@@ -116,7 +116,8 @@ TEST_F(StartingProcesses, FailsWithFileNotFoundForAMissingProgram) {
 }
 
 TEST_F(StartingProcesses, ReportsARunningChildAndThenItsExitCode) {
-    setenv("ZQ_ARGDUMP_SLEEP_MS", "300", 1);
+    const auto go = machine_.path() / "go";
+    setenv("ZQ_ARGDUMP_WAIT_FOR", go.c_str(), 1);
     setenv("ZQ_ARGDUMP_EXIT", "7", 1);
     win::PROCESS_INFORMATION info;
     ASSERT_TRUE(win::CreateProcess(nullptr, "\"" ZQ_ARGDUMP "\"", nullptr, nullptr, win::FALSE, 0,
@@ -125,7 +126,8 @@ TEST_F(StartingProcesses, ReportsARunningChildAndThenItsExitCode) {
     ASSERT_TRUE(win::GetExitCodeProcess(info.hProcess, &code));
     EXPECT_EQ(code, win::STILL_ACTIVE);
     EXPECT_EQ(win::WaitForSingleObject(info.hProcess, 10), win::WAIT_TIMEOUT);
-    EXPECT_EQ(win::WaitForSingleObject(info.hProcess, 10000), win::WAIT_OBJECT_0);
+    std::ofstream(go).put('\n');
+    EXPECT_EQ(win::WaitForSingleObject(info.hProcess, 60000), win::WAIT_OBJECT_0);
     ASSERT_TRUE(win::GetExitCodeProcess(info.hProcess, &code));
     EXPECT_EQ(code, 7u);
     EXPECT_TRUE(win::CloseHandle(info.hProcess));
@@ -134,11 +136,13 @@ TEST_F(StartingProcesses, ReportsARunningChildAndThenItsExitCode) {
 }
 
 TEST_F(StartingProcesses, WinExecStartsWithoutWaiting) {
-    setenv("ZQ_ARGDUMP_SLEEP_MS", "200", 1);
-    auto started = std::chrono::steady_clock::now();
+    // The program cannot end before the test lets it: returning first means not waiting.
+    const auto go = machine_.path() / "go";
+    setenv("ZQ_ARGDUMP_WAIT_FOR", go.c_str(), 1);
     EXPECT_GT(win::WinExec("\"" ZQ_ARGDUMP "\" x", win::SW_HIDE), 31u);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
-    for (int i = 0; i < 500 && !fs::exists(out_); ++i)
+    EXPECT_FALSE(fs::exists(out_));
+    std::ofstream(go).put('\n');
+    for (int i = 0; i < 6000 && !fs::exists(out_); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(dump().args, std::vector<std::string>{"x"});
 }

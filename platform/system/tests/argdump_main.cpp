@@ -1,5 +1,7 @@
 // A program for the process tests: writes what it was started with (arguments, show state,
-// process group, open descriptors, folder) to the file named by ZQ_ARGDUMP_OUT.
+// process group, open descriptors, folder) to the file named by ZQ_ARGDUMP_OUT. With
+// ZQ_ARGDUMP_WAIT_FOR it first waits, a minute at most, until the file it names exists, so
+// that a test decides when it may end.
 
 #include <chrono>
 #include <cstdlib>
@@ -12,8 +14,9 @@
 
 int main(int argc, char** argv) {
     const char* out = std::getenv("ZQ_ARGDUMP_OUT");
-    if (const char* sleep = std::getenv("ZQ_ARGDUMP_SLEEP_MS"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(sleep)));
+    if (const char* go = std::getenv("ZQ_ARGDUMP_WAIT_FOR"))
+        for (int tick = 0; tick < 6000 && access(go, F_OK) != 0; ++tick)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // Scanned before anything of ours is opened.
     std::string fds;
     for (int fd = 3; fd < 1024; ++fd)
