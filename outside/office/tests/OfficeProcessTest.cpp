@@ -157,7 +157,7 @@ TEST_F(OfficeProcessTest, RefusesProtectedAndDamagedFilesAtOnce) {
         {truncated("book.xls"), OfficeError::Kind::Damaged},
     };
     // A load that waited for a password or a repair would end at the bound as TimedOut.
-    OfficeProcess office(folder_ / "profile", [] { return std::chrono::milliseconds(60s); });
+    OfficeProcess office(folder_ / "profile");
     for (const auto& c : cases)
         EXPECT_EQ(loadFailure(office, c.file), c.kind) << c.file;
     // The intact documents still load in the same office.

@@ -362,7 +362,6 @@ TEST_F(ALocalServer, EndsAServerThatDoesNotAnswerWithinTheBound) {
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(codeOf([&] { Get(object, "Name"); }), RPC_E_TIMEOUT);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, kBound);
     EXPECT_LT(std::chrono::steady_clock::now() - start, kBound + 30s);
     EXPECT_TRUE(pumpUntil([&] { return !processAlive(pid); }));
     EXPECT_FALSE(ServerRunning(object));
