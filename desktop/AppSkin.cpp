@@ -38,7 +38,7 @@ bool AppSkin::LoadSkin(const std::string& name) {
 
 bool AppSkin::ReadSkinFile(win::zqIniFile& f, const std::string& name) {
     current_ = name;
-    textMode_ = ReadSkinFlag(f.ReadKey("TextMode", "FormMain"));
+    textMode_ = ReadSkinFlag(ReadSkinKey(f, "TextMode", "FormMain"));
     struct Entry {
         std::function<bool()> read;
         bool textModeReads;

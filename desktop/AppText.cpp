@@ -3,6 +3,7 @@
 #include "files/Files.h"
 #include "inifile/zqIniFile.h"
 #include "machine/AsciiCase.h"
+#include "machine/CodePageText.h"
 #include "ui/MessageBox.h"
 
 #include <array>
@@ -111,7 +112,9 @@ bool AppText::LoadLanguageFile(const std::string& name) {
     language_ = name;
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         const Key& key = kKeys[i];
-        const std::string& value = texts_.*key.text = file->ReadKey(key.key, key.section);
+        // A file written on Windows is in its code page.
+        const std::string& value = texts_.*key.text =
+                                       win::Utf8TextOf(file->ReadKey(key.key, key.section));
         const bool corrupted = (key.rule == Rule::NotEmpty && value.empty()) ||
                                (key.rule == Rule::PairWithLast && value.empty() &&
                                 (texts_.*kKeys[i - 1].text).empty());

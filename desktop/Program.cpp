@@ -17,7 +17,7 @@ bool isRooted(const std::string& text) {
 } // namespace
 
 std::string AbsolutePath(const std::string& text, const std::string& startFolder) {
-    if (text.empty() || text.find('"') != std::string::npos)
+    if (text.empty())
         return text;
     const std::string full = isRooted(text) ? text : startFolder + "\\" + text;
     auto host = win::HostPath(full);

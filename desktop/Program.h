@@ -22,9 +22,9 @@ struct Program {
 
 // A path as the user gave it, made absolute against the folder the program started in (a
 // Windows path of the machine, Z:\... for a host path), so that neither the skin loader's
-// change of folder nor the server, which runs elsewhere, changes what it names. Text that
-// holds a double quote is no single path and stays as it is, and so does a path that names
-// no folder of the machine.
+// change of folder nor the server, which runs elsewhere, changes what it names. The shell has
+// taken the command line's quoting away, so a double quote is part of a file's name. A path
+// that names no folder of the machine stays as it is.
 std::string AbsolutePath(const std::string& text, const std::string& startFolder);
 
 } // namespace lumatro

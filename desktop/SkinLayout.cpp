@@ -3,6 +3,7 @@
 #include "SkinValues.h"
 #include "files/Files.h"
 #include "inifile/zqIniFile.h"
+#include "machine/CodePageText.h"
 #include "machine/ComError.h"
 
 #include <functional>
@@ -19,14 +20,23 @@ void tryToSet(const std::function<void()>& write) {
     }
 }
 
-// Reads the keys of a set into the fields; false for a number that is no 16-bit number.
+// Reads the keys of a set into the fields; false for a number beyond what a screen shows.
 bool readNumber(win::zqIniFile& f, const std::string& key, const std::string& group,
                 std::int16_t& field) {
-    auto value = ReadSkinNumber(f.ReadKey(key, group));
-    if (!value)
+    auto value = ReadSkinNumber(ReadSkinKey(f, key, group));
+    if (!value || *value > kLargestSkinNumber || *value < -kLargestSkinNumber)
         return false;
     field = *value;
     return true;
+}
+
+// The picture a key names; true when the key is empty or missing (no picture), false when it
+// names no picture that loads.
+bool readOptionalPicture(win::zqIniFile& f, const std::string& key, const std::string& group,
+                         win::ui::Picture& field) {
+    const std::string name = ReadSkinKey(f, key, group);
+    field = LoadSkinPicture(name);
+    return name.empty() || field;
 }
 
 } // namespace
@@ -43,14 +53,14 @@ bool ControlSize::SetPos(win::zqIniFile& f, const std::string& VarName, const st
     const std::string c = "Classic" + VarName;
     if (!readNumber(f, c + "PosX", group, vCX) || !readNumber(f, c + "PosY", group, vCY))
         return false;
-    const std::string visible = f.ReadKey(c + "Visible", group);
+    const std::string visible = ReadSkinKey(f, c + "Visible", group);
     if (vCX == 0 || vCY == 0)
         return false;
     vCVisible = ReadSkinVisible(visible);
     const std::string a = "Advanced" + VarName;
     if (!readNumber(f, a + "PosX", group, vAX) || !readNumber(f, a + "PosY", group, vAY))
         return false;
-    vAVisible = ReadSkinVisible(f.ReadKey(a + "Visible", group));
+    vAVisible = ReadSkinVisible(ReadSkinKey(f, a + "Visible", group));
     return true;
 }
 
@@ -61,7 +71,7 @@ bool ControlSize::SetValues(win::zqIniFile& f, const std::string& VarName,
         !readNumber(f, c + "Width", group, vCWidth) ||
         !readNumber(f, c + "Height", group, vCHeight))
         return false;
-    const std::string visible = f.ReadKey(c + "Visible", group);
+    const std::string visible = ReadSkinKey(f, c + "Visible", group);
     if (vCX == 0 || vCY == 0 || vCWidth == 0 || vCHeight == 0)
         return false;
     vCVisible = ReadSkinVisible(visible);
@@ -70,7 +80,7 @@ bool ControlSize::SetValues(win::zqIniFile& f, const std::string& VarName,
         !readNumber(f, a + "Width", group, vAWidth) ||
         !readNumber(f, a + "Height", group, vAHeight))
         return false;
-    vAVisible = ReadSkinVisible(f.ReadKey(a + "Visible", group));
+    vAVisible = ReadSkinVisible(ReadSkinKey(f, a + "Visible", group));
     return true;
 }
 
@@ -98,7 +108,8 @@ void FormData::SetDefValues(std::int16_t width, std::int16_t height, int mode) {
 }
 
 bool FormData::SetValues(win::zqIniFile& f, const std::string& VarName, const std::string& group) {
-    win::ui::Picture picture = LoadSkinPicture(f.ReadKey("Classic" + VarName + "Picture", group));
+    win::ui::Picture picture =
+        LoadSkinPicture(ReadSkinKey(f, "Classic" + VarName + "Picture", group));
     if (!picture)
         return false;
     vCPicture = picture;
@@ -108,7 +119,8 @@ bool FormData::SetValues(win::zqIniFile& f, const std::string& VarName, const st
     if (vCWidth == 0 || vCHeight == 0)
         return false;
     return readNumber(f, "Advanced" + VarName + "Width", group, vAWidth) &&
-           readNumber(f, "Advanced" + VarName + "Height", group, vAHeight);
+           readNumber(f, "Advanced" + VarName + "Height", group, vAHeight) &&
+           readOptionalPicture(f, "Advanced" + VarName + "Picture", group, vAPicture);
 }
 
 void FormData::AssignValues(win::ui::Form& obj, int mode, bool fileSkin) const {
@@ -121,15 +133,20 @@ void FormData::AssignValues(win::ui::Form& obj, int mode, bool fileSkin) const {
 
 bool PictureData::SetValues(win::zqIniFile& f, const std::string& VarName,
                             const std::string& group) {
-    win::ui::Picture picture = LoadSkinPicture(f.ReadKey("Classic" + VarName + "Picture", group));
+    win::ui::Picture picture =
+        LoadSkinPicture(ReadSkinKey(f, "Classic" + VarName + "Picture", group));
     if (!picture)
         return false;
     vCPicture = picture;
-    return true;
+    return readOptionalPicture(f, "Advanced" + VarName + "Picture", group, vAPicture);
 }
 
 void PictureData::AssignValues(win::ui::PictureBox& obj, int mode) const {
     obj.setPicture(mode != 0 ? vAPicture : vCPicture);
+}
+
+std::string ReadSkinKey(win::zqIniFile& f, const std::string& key, const std::string& group) {
+    return win::Utf8TextOf(f.ReadKey(key, group));
 }
 
 win::ui::Picture LoadSkinPicture(const std::string& name) {

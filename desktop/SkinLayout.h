@@ -18,6 +18,11 @@ class zqIniFile;
 
 namespace lumatro {
 
+// The largest window or control a skin may set, and the farthest it may place one: a screen
+// shows no more, and a window of 32000 x 32000 pixels would take gigabytes to draw. A skin
+// beyond it counts as corrupted.
+inline constexpr int kLargestSkinNumber = 4096;
+
 class ControlSize {
 public:
     bool vCVisible = false;
@@ -45,6 +50,7 @@ public:
 
     void SetDefValues(std::int16_t width, std::int16_t height, int mode);
     // Valid when the picture is an existing file that loads and neither Classic size is 0.
+    // An Advanced picture is read too: none when its key is missing, otherwise it must load.
     bool SetValues(win::zqIniFile& f, const std::string& VarName, const std::string& group);
     // The size; the picture only when a file skin is in force.
     void AssignValues(win::ui::Form& obj, int mode, bool fileSkin) const;
@@ -55,9 +61,13 @@ public:
     win::ui::Picture vCPicture;
     win::ui::Picture vAPicture;
 
+    // Valid when the Classic picture loads, and the Advanced one when its key names one.
     bool SetValues(win::zqIniFile& f, const std::string& VarName, const std::string& group);
     void AssignValues(win::ui::PictureBox& obj, int mode) const;
 };
+
+// A value of the description as text: one written on Windows is in the machine's code page.
+std::string ReadSkinKey(win::zqIniFile& f, const std::string& key, const std::string& group);
 
 // The picture a skin value names (absolute, or relative to the current folder): an existing
 // ordinary file, not hidden or system, that loads as a picture; empty otherwise.

@@ -51,6 +51,7 @@ bool StartUp::Main(const std::string& given) {
         window_->Show();
         window_->LstFile.Clear();
         window_->LstFile.AddItem(argument);
+        window_->applyMailOptionRule();
         window_->Converted = false;
         window_->Timer1.setInterval(100);
         return true;

@@ -220,6 +220,7 @@ void frmMain::setLanguage(const std::string& value) {
     if (text_.LoadLanguageFile(value))
         languageChoice_ = text_.CurrentLanguage();
     automation::Put(Vantrel, "Language", text_.CurrentLanguage());
+    ownTexts_.setServerLanguage(automation::Get(Vantrel, "Language").toString());
 
     const int r = cmbCompression.ListCount() > 0 ? cmbCompression.ListIndex() : -1;
     cmbCompression.Clear();
@@ -317,6 +318,7 @@ void frmMain::Timer1_Timer() {
 void frmMain::AddFileList(const std::string& list) {
     for (const std::string& piece : SplitHandOver(list))
         LstFile.AddItem(AbsolutePath(piece, program_.startFolder));
+    applyMailOptionRule();
 }
 
 } // namespace lumatro

@@ -7,6 +7,7 @@
 
 #include "AppSkin.h"
 #include "AppText.h"
+#include "OwnTexts.h"
 #include "Program.h"
 #include "automation/Dispatch.h"
 #include "ui/CommonDialog.h"
@@ -47,6 +48,7 @@ public:
     bool loadedWell() const { return loadedWell_; }
 
     const InterfaceTexts& texts() const { return text_.texts(); }
+    const OwnTexts& ownTexts() const { return ownTexts_; }
     AppText& appText() { return text_; }
     AppSkin& appSkin() { return skin_; }
     const win::ui::Picture& builtInBackground() const { return background_; }
@@ -107,6 +109,9 @@ public:
     void ss_app_skin_item_Click(int index);
     void Timer1_Timer();
     void AddFileList(const std::string& list);
+    // Mail is offered only while the list holds at most one document: the server would mail
+    // each of several documents on its own. Applied after every change of the list.
+    void applyMailOptionRule();
 
     // Editing the list.
     void LstFile_MouseDown(int button, int shift, int x, int y);
@@ -147,8 +152,7 @@ private:
     void connectHandlers();
     enum class Move { First, Previous, Next, Last };
     void moveSelected(Move move);
-    void setMailOption(bool enabled);
-    void mailOptionAfterAdding();
+    void added(const std::string& document);
     void showServerFailure(const std::string& reason, bool converting);
     void startBatch(const std::vector<std::string>& entries);
     void offerMergedFile();
@@ -156,6 +160,7 @@ private:
 
     Program& program_;
     AppText text_;
+    OwnTexts ownTexts_;
     AppSkin skin_;
     win::ui::Picture background_;
     win::ui::Picture infoPicture_;
@@ -167,6 +172,9 @@ private:
     // held while none did, so that a failed load never overwrites the user's choice.
     std::string languageChoice_;
     std::string skinChoice_;
+    // Where the open dialog opens: the folder of the document last added through it or by a
+    // drop; the home folder before that.
+    std::string lastAddFolder_;
 
     // What the batch in hand was started with, and what it has reported so far.
     struct Batch {

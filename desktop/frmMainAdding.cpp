@@ -53,9 +53,9 @@ std::string frmMain::OpenDialogFilter() {
     return filter;
 }
 
-void frmMain::mailOptionAfterAdding() {
-    if (LstFile.ListCount() >= 2)
-        setMailOption(false);
+void frmMain::added(const std::string& document) {
+    Converted = false;
+    lastAddFolder_ = document.substr(0, document.find_last_of('\\'));
 }
 
 void frmMain::ss_lst_add_Click() {
@@ -65,6 +65,8 @@ void frmMain::ss_lst_add_Click() {
         CDialog.setFilterIndex(0);
         CDialog.setCancelError(false);
         CDialog.setFileName("");
+        CDialog.setInitDir(lastAddFolder_);
+        CDialog.setDefaultExt("");
         CDialog.ShowOpen();
         // The selection is read now: the list may have changed while the dialog was open.
         const std::string name = CDialog.FileName();
@@ -73,12 +75,12 @@ void frmMain::ss_lst_add_Click() {
                 LstFile.AddItem(name, LstFile.ListIndex());
             else
                 LstFile.AddItem(name);
-            Converted = false;
+            added(name);
         }
     } catch (const win::ComError& e) {
         showServerFailure(e.description(), false);
     }
-    mailOptionAfterAdding();
+    applyMailOptionRule();
 }
 
 void frmMain::LstFile_OLEDragDrop(const std::vector<std::string>& files) {
@@ -87,14 +89,14 @@ void frmMain::LstFile_OLEDragDrop(const std::vector<std::string>& files) {
             for (const std::string& file : files) {
                 if (isValidFile(Vantrel, file)) {
                     LstFile.AddItem(file);
-                    Converted = false;
+                    added(file);
                 }
             }
         } catch (const win::ComError& e) {
             showServerFailure(e.description(), false);
         }
     }
-    mailOptionAfterAdding();
+    applyMailOptionRule();
 }
 
 } // namespace lumatro

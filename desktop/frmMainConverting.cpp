@@ -37,23 +37,6 @@ bool nameOneFile(const std::string& a, const std::string& b) {
     return hostA->lexically_normal() == hostB->lexically_normal();
 }
 
-std::string fileErrorText(win::DWORD error) {
-    switch (error) {
-    case win::ERROR_ACCESS_DENIED:
-        return "access denied";
-    case win::ERROR_SHARING_VIOLATION:
-        return "the file is in use";
-    case win::ERROR_FILE_NOT_FOUND:
-        return "the file does not exist";
-    case win::ERROR_PATH_NOT_FOUND:
-        return "the folder does not exist";
-    case win::ERROR_INVALID_NAME:
-        return "the name is not valid";
-    default:
-        return "error " + std::to_string(error);
-    }
-}
-
 std::string serverText(const automation::DispatchPtr& server, const char* property) {
     try {
         return automation::Get(server, property).toString();
@@ -163,8 +146,7 @@ void frmMain::Vantrel_EndConvertion(const std::string& src, const std::string& d
             }
         }
     }
-    if (LstFile.ListCount() > 1)
-        setMailOption(false);
+    applyMailOptionRule();
 }
 
 void frmMain::offerMergedFile() {
@@ -176,21 +158,21 @@ void frmMain::offerMergedFile() {
     CDialog.setFilterIndex(0);
     CDialog.setCancelError(false);
     CDialog.setFileName(MergedFile);
+    CDialog.setInitDir("");
+    // "merged out" typed without an extension is saved as "merged out.pdf".
+    CDialog.setDefaultExt("pdf");
     CDialog.ShowSave();
     const std::string chosen = CDialog.FileName();
     if (chosen.empty() || nameOneFile(chosen, MergedFile))
         return;
     // Copied first, removed only once the copy is there: a failure loses nothing.
     if (!win::CopyFile(MergedFile, chosen, win::FALSE)) {
-        showServerFailure("The merged PDF could not be copied to " + chosen + " (" +
-                              fileErrorText(win::GetLastError()) + "): it stays at " + MergedFile +
-                              ".",
+        showServerFailure(ownTexts_.mergedNotCopied(chosen, win::GetLastError(), MergedFile),
                           false);
         return;
     }
     if (!win::DeleteFile(MergedFile))
-        showServerFailure("The merged PDF was copied to " + chosen + ", but " + MergedFile +
-                              " could not be removed (" + fileErrorText(win::GetLastError()) + ").",
+        showServerFailure(ownTexts_.mergedNotRemoved(chosen, MergedFile, win::GetLastError()),
                           false);
 }
 
@@ -204,9 +186,7 @@ void frmMain::watchServer() {
     batch_ = Batch{};
     PctInfo.setVisible(false);
     Converted = false;
-    showServerFailure("The conversion server has ended before the batch did; the documents "
-                      "left in the list were not converted. Start Lumatro again to convert them.",
-                      true);
+    showServerFailure(ownTexts_.serverEnded(), true);
 }
 
 void frmMain::Vantrel_BatchTerminated() {

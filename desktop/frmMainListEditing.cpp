@@ -1,5 +1,6 @@
 // The main window's list editing: the list's popup menu, Remove (also the Delete key, also
-// while busy), Clear, the four moves and the mail option rule of removing and clearing.
+// while busy), Clear, the four moves, and the mail option rule that every change of the list
+// applies.
 
 #include "frmMain.h"
 
@@ -7,7 +8,8 @@ namespace lumatro {
 
 namespace ui = win::ui;
 
-void frmMain::setMailOption(bool enabled) {
+void frmMain::applyMailOptionRule() {
+    const bool enabled = LstFile.ListCount() < 2;
     OptMail.setEnabled(enabled);
     LblMail.setEnabled(enabled);
 }
@@ -48,14 +50,13 @@ void frmMain::ss_lst_remove_Click() {
         --batch_.entries;
     if (LstFile.ListCount() == 0)
         Converted = true;
-    if (LstFile.ListCount() < 2)
-        setMailOption(true);
+    applyMailOptionRule();
 }
 
 void frmMain::ss_lst_clear_Click() {
     LstFile.Clear();
     batch_.entries = 0;
-    setMailOption(true);
+    applyMailOptionRule();
 }
 
 void frmMain::moveSelected(Move move) {

@@ -69,11 +69,18 @@ status=0
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "Opening Lumatro with these documents; the job ends when its window is closed."
   # The window takes the first document; each later start hands its own to that window,
-  # once it runs, and ends at once.
+  # once it runs, and ends at once. They start one after another, so that the list holds
+  # the documents in the order given.
   (
     sleep 1
     for file in "${files[@]:1}"; do
       "$bin/Lumatro" "$file" &
+      start=$!
+      # A start that found no window running opens its own: it is not waited for.
+      for _ in $(seq 100); do
+        kill -0 "$start" 2>/dev/null || break
+        sleep 0.1
+      done
     done
     wait
   ) &

@@ -4,9 +4,9 @@
 #include "core/PathNames.h"
 #include "core/ServerKeys.h"
 #include "inifile/zqIniFile.h"
+#include "machine/CodePageText.h"
 #include "machine/ComError.h"
 #include "registry/zqRegistry.h"
-#include "routes/SettingsText.h"
 #include "system/Mutex.h"
 #include "system/Processes.h"
 #include "ui/MessageBox.h"
@@ -89,7 +89,7 @@ void PrinterSettingsFile::LoadPrinterSettings() {
     asRead_.clear();
     auto text = [&](const char* key) {
         const std::string bytes = ini->ReadKey(key, section);
-        std::string value = SettingsTextOf(bytes);
+        std::string value = win::Utf8TextOf(bytes);
         if (value != bytes)
             asRead_[key] = {value, bytes};
         return value;

@@ -1,9 +1,9 @@
 // Draws the program's own artwork at build time: the built-in skin's background (421 x 311),
 // its busy panel (321 x 65, one colour) and the program icon (48 x 48), and the pictures of
-// the skin folder shipped beside the program.
+// the skin folder shipped beside the program, for both of its sets.
 //
 //   zq-lumatro-artwork builtin DIR   background.png, info.png, icon.png
-//   zq-lumatro-artwork slate DIR     main.bmp, info.bmp
+//   zq-lumatro-artwork slate DIR     main.bmp, advanced.bmp (its Advanced set), info.bmp
 
 #include <QColor>
 #include <QFont>
@@ -72,55 +72,78 @@ void smallButton(QPainter& p, const QRectF& r, const Palette& c, const QString& 
     p.drawText(r, Qt::AlignCenter, mark);
 }
 
-QImage background(const Palette& c) {
-    QImage image(421, 311, QImage::Format_RGB888);
+// Where the artwork draws what the skin's controls lie over: the rectangles of the skin's
+// entries, as its description file gives them.
+struct Layout {
+    QSize window;
+    QRect help, close, list, previous, next, first, last, options, convert, progress;
+};
+
+// The built-in layout, which Slate's Classic set takes over.
+const Layout kClassic{{421, 311},          {383, 6, 11, 11},   {402, 6, 11, 11},
+                      {46, 38, 328, 144},  {21, 65, 25, 24},   {22, 118, 24, 24},
+                      {379, 65, 24, 24},   {378, 118, 24, 24}, {39, 200, 222, 77},
+                      {286, 252, 106, 26}, {33, 290, 352, 10}};
+
+// Slate's Advanced set: a larger window around a larger list.
+const Layout kSlateAdvanced{{561, 401},          {523, 6, 11, 11},   {542, 6, 11, 11},
+                            {46, 38, 468, 234},  {21, 65, 25, 24},   {22, 208, 24, 24},
+                            {519, 65, 24, 24},   {518, 208, 24, 24}, {39, 290, 262, 77},
+                            {426, 342, 106, 26}, {33, 380, 492, 10}};
+
+QImage background(const Palette& c, const Layout& l) {
+    const int width = l.window.width();
+    const int height = l.window.height();
+    QImage image(width, height, QImage::Format_RGB888);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient body(0, 0, 0, 311);
+    QLinearGradient body(0, 0, 0, height);
     body.setColorAt(0, c.bodyTop);
     body.setColorAt(1, c.bodyBottom);
     p.fillRect(image.rect(), body);
 
     // The title bar with the product's name, and its help and close buttons.
-    p.fillRect(QRect(0, 0, 421, 24), c.title);
-    p.fillRect(QRect(0, 24, 421, 2), c.title.lighter(160));
+    p.fillRect(QRect(0, 0, width, 24), c.title);
+    p.fillRect(QRect(0, 24, width, 2), c.title.lighter(160));
     QFont title("DejaVu Sans");
     title.setPixelSize(14);
     title.setBold(true);
     p.setFont(title);
     p.setPen(c.titleText);
     p.drawText(QRect(12, 3, 200, 18), Qt::AlignLeft | Qt::AlignVCenter, "Lumatro");
-    smallButton(p, QRectF(383, 6, 11, 11), c, "?");
-    smallButton(p, QRectF(402, 6, 11, 11), c, QString::fromUtf8("\u00D7"));
+    smallButton(p, l.help, c, "?");
+    smallButton(p, l.close, c, QString::fromUtf8("\u00D7"));
 
     // The pale sky behind the list.
     p.setPen(QPen(c.listFrame, 1));
     p.setBrush(c.listBack);
-    p.drawRoundedRect(QRectF(40.5, 32.5, 340, 156), 8, 8);
+    p.drawRoundedRect(QRectF(l.list).adjusted(-5.5, -5.5, 6.5, 6.5), 8, 8);
 
     // The single steps on the left, the ends on the right.
-    roundButton(p, QRectF(21, 65, 25, 24), c, true, 1);
-    roundButton(p, QRectF(22, 118, 24, 24), c, false, 1);
-    roundButton(p, QRectF(379, 65, 24, 24), c, true, 2);
-    roundButton(p, QRectF(378, 118, 24, 24), c, false, 2);
+    roundButton(p, l.previous, c, true, 1);
+    roundButton(p, l.next, c, false, 1);
+    roundButton(p, l.first, c, true, 2);
+    roundButton(p, l.last, c, false, 2);
 
     // The options and the quality below the list.
     p.setPen(QPen(c.listFrame, 1));
     p.setBrush(c.panel);
-    p.drawRoundedRect(QRectF(30.5, 194.5, 250, 88), 6, 6);
+    p.drawRoundedRect(QRectF(l.options).adjusted(-8.5, -5.5, 19.5, 5.5), 6, 6);
 
     // The pill of the Convert button; its caption is a label over it.
-    QLinearGradient pill(286, 252, 286, 278);
+    const QRectF pillArea(l.convert);
+    QLinearGradient pill(pillArea.topLeft(), pillArea.bottomLeft());
     pill.setColorAt(0, c.pillTop);
     pill.setColorAt(1, c.pillBottom);
     p.setPen(QPen(c.button, 1.2));
     p.setBrush(pill);
-    p.drawRoundedRect(QRectF(286.5, 252.5, 105, 25), 12.5, 12.5);
+    p.drawRoundedRect(pillArea.adjusted(0.5, 0.5, -0.5, -0.5), pillArea.height() / 2 - 0.5,
+                      pillArea.height() / 2 - 0.5);
 
     // The groove of the progress bar.
     p.setPen(QPen(c.listFrame, 1));
     p.setBrush(c.panel.darker(105));
-    p.drawRoundedRect(QRectF(31.5, 288.5, 356, 14), 4, 4);
+    p.drawRoundedRect(QRectF(l.progress).adjusted(-1.5, -1.5, 2.5, 2.5), 4, 4);
     return image;
 }
 
@@ -174,13 +197,14 @@ int main(int argc, char** argv) {
     const QString what = argv[1];
     const QString dir = QString(argv[2]) + "/";
     if (what == "builtin")
-        return save(background(kBuiltIn), dir + "background.png", "PNG") &&
+        return save(background(kBuiltIn, kClassic), dir + "background.png", "PNG") &&
                        save(plain(321, 65, QColor(96, 200, 249)), dir + "info.png", "PNG") &&
                        save(icon(), dir + "icon.png", "PNG")
                    ? 0
                    : 1;
     if (what == "slate")
-        return save(background(kSlate), dir + "main.bmp", "BMP") &&
+        return save(background(kSlate, kClassic), dir + "main.bmp", "BMP") &&
+                       save(background(kSlate, kSlateAdvanced), dir + "advanced.bmp", "BMP") &&
                        save(plain(321, 65, QColor(0xB4, 0xBB, 0xC6)), dir + "info.bmp", "BMP")
                    ? 0
                    : 1;

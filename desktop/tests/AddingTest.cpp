@@ -3,6 +3,7 @@
 // judged file by file by the server and refused while busy, and the mail option rule.
 
 #include "DesktopFixture.h"
+#include "files/Files.h"
 
 #include <algorithm>
 
@@ -66,6 +67,25 @@ TEST_F(Adding, InsertsAtTheEntrySelectedWhenTheDialogCloses) {
     listMenu("ss_lst_add");
     EXPECT_EQ(list(), (Entries{"A", "B", x, "C", "D", x}));
     EXPECT_EQ(window().LstFile.ListIndex(), -1);
+}
+
+TEST_F(Adding, OpensTheDialogWhereTheLastDocumentWasAddedNotInTheSkinsFolder) {
+    writeSkin("Test");
+    setValue("Skin", "Test");
+    ASSERT_TRUE(start());
+    std::filesystem::create_directories(started / "letters");
+    std::filesystem::create_directories(started / "sheets");
+    document("letters/a.doc");
+    document("sheets/b.xls");
+    toolkit.answerFileDialog(started / "letters" / "a.doc");
+    listMenu("ss_lst_add");
+    EXPECT_EQ(toolkit.dialogs().back().initDir, "") << "the home folder, at first";
+    listMenu("ss_lst_add");
+    EXPECT_EQ(toolkit.dialogs().back().initDir, win::WindowsPath(started / "letters"));
+    EXPECT_EQ(toolkit.dialogs().back().defaultExt, "");
+    window().LstFile.dropFiles({(started / "sheets" / "b.xls").string()});
+    listMenu("ss_lst_add");
+    EXPECT_EQ(toolkit.dialogs().back().initDir, win::WindowsPath(started / "sheets"));
 }
 
 TEST_F(Adding, LeavesOutANameTheServerRefusesWithoutAWord) {

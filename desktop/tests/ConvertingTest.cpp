@@ -130,6 +130,32 @@ TEST_F(Converting, MailsOnlyWhenTheOptionIsCheckedAndEnabled) {
     EXPECT_EQ(server->batchCalls().at(2), "EMail=false");
 }
 
+TEST_F(Converting, OffersMailOnlyWhileTheListHoldsOneDocument) {
+    const std::string a = document("a.doc");
+    const std::string b = document("b.doc");
+    const std::string c = document("c.doc");
+    auto mailOffered = [&] {
+        EXPECT_EQ(w().OptMail.Enabled(), w().LblMail.Enabled()) << "the box and its caption";
+        return w().OptMail.Enabled();
+    };
+    listOf({a});
+    w().LblMail.click();
+    // Two more handed over: no job of the batch is mailed.
+    setValue("File", b + "," + c);
+    w().Timer1.fire();
+    EXPECT_FALSE(mailOffered());
+    convert();
+    EXPECT_EQ(server->batchCalls().at(2), "EMail=false");
+    // The end of each conversion: once one document is left, mail is offered again.
+    server->endConvertion(a, "a.pdf", true);
+    EXPECT_FALSE(mailOffered());
+    server->endConvertion(b, "b.pdf", true);
+    EXPECT_TRUE(mailOffered());
+    server->endConvertion(c, "c.pdf", true);
+    EXPECT_TRUE(mailOffered());
+    finish();
+}
+
 TEST_F(Converting, TakesOffEveryEntryEqualToAConvertedDocument) {
     struct Case {
         Entries entries;
@@ -180,9 +206,12 @@ TEST_F(Converting, FollowsTheProgressWithinTheBarsRange) {
 
 TEST_F(Converting, MovesTheMergedPdfWhereTheSaveDialogSays) {
     struct Case {
-        const char* answer; // host name in the start folder; null cancels, "=" keeps
-        bool moved;
-    } cases[] = {{"out/all.pdf", true}, {"=", false}, {nullptr, false}};
+        const char* answer;  // host name in the start folder; null cancels, "=" keeps
+        const char* savedAs; // null: not moved
+    } cases[] = {{"out/all.pdf", "out/all.pdf"},
+                 {"out/merged out", "out/merged out.pdf"},
+                 {"=", nullptr},
+                 {nullptr, nullptr}};
     fs::create_directories(started / "out");
     for (const Case& c : cases) {
         const std::string merged = mergedPdf("a.pdf");
@@ -203,14 +232,16 @@ TEST_F(Converting, MovesTheMergedPdfWhereTheSaveDialogSays) {
         EXPECT_EQ(dialog.filters[0].label, "Document PDF");
         EXPECT_EQ(dialog.filters[0].patterns, (Entries{"*.pdf"}));
         EXPECT_EQ(dialog.fileName, merged);
-        EXPECT_EQ(fs::exists(started / "a.pdf"), !c.moved);
-        if (c.moved) {
-            EXPECT_EQ(content(started / "out/all.pdf"), "%PDF merged");
+        EXPECT_EQ(dialog.defaultExt, "pdf");
+        EXPECT_EQ(fs::exists(started / "a.pdf"), !c.savedAs);
+        if (c.savedAs) {
+            EXPECT_EQ(content(started / c.savedAs), "%PDF merged") << c.answer;
+            fs::remove(started / c.savedAs);
         }
         EXPECT_FALSE(w().busy());
         EXPECT_TRUE(w().Converted);
-        fs::remove(started / "out/all.pdf");
     }
+    EXPECT_FALSE(fs::exists(started / "out/merged out")) << "saved with its extension only";
     EXPECT_TRUE(boxes.shown().empty());
 }
 
@@ -328,6 +359,30 @@ TEST_F(Converting, LeavesTheBusyStateAndSaysWhyWhenTheBatchCannotStart) {
     server->failingCall.clear();
     close();
     EXPECT_FALSE(w().loaded()) << "an idle window closes";
+}
+
+// The program's own messages, which no language file holds, follow the server's language.
+TEST_F(Converting, SaysItsOwnMessagesInTheServersLanguage) {
+    copyShipped("language/english.qlg");
+    copyShipped("language/french.qlg");
+    const std::pair<const char*, const char*> cases[] = {
+        {"french", "n'a pas pu \xC3\xAAtre copi\xC3\xA9 vers"},
+        {"english", "could not be copied to"},
+    };
+    for (const auto& [language, says] : cases) {
+        w().setLanguage(language);
+        EXPECT_EQ(w().ownTexts().french(), std::string(language) == "french");
+        boxes.clear();
+        const std::string merged = mergedPdf("a.pdf");
+        listOf({"a.doc"});
+        w().OptLink.setValue(win::ui::kChecked);
+        convert();
+        server->endConvertion("a.doc", merged, true);
+        toolkit.answerFileDialog(started / "missing folder" / "all.pdf");
+        finish();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_NE(boxes.shown()[0].text.find(says), std::string::npos) << boxes.shown()[0].text;
+    }
 }
 
 TEST_F(Converting, KeepsADocumentReportedFailedAndThenConverted) {

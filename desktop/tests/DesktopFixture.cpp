@@ -111,7 +111,7 @@ void DesktopFixture::writeSkin(const std::string& name, const std::vector<std::s
     for (const auto& line : lines)
         text += line + "\n";
     writeFile("skins/" + name + "/Info.qsk", text);
-    for (const char* picture : {"main.bmp", "info.bmp"}) {
+    for (const char* picture : {"main.bmp", "advanced.bmp", "info.bmp"}) {
         fs::copy_file(fs::path(ZQ_PROGRAM_DIR) / "skins" / "Slate" / picture,
                       folder / "skins" / name / picture, fs::copy_options::overwrite_existing);
     }

@@ -18,12 +18,18 @@ FakeConverter::FakeConverter()
     : DispatchObject(zintor::cZintorConverterInterface(), &zintor::cZintorConverterEvents()) {
     onPut("Language", [this](std::string value) {
         log("Language=" + value);
-        language = value;
+        // As the server takes it: its French names, lower-cased, or else English.
+        const std::string lower = win::asciiLower(value);
+        language = lower == "french" || lower == "francais" ||
+                           lower == "fran\xC3\xA7"
+                                    "ais"
+                       ? lower
+                       : "english";
     });
     onGet("Language", [this] { return language; });
     onGet("QualityList", [this]() -> CollectionPtr {
         log("QualityList");
-        if (win::asciiLower(language) == "french")
+        if (language != "english")
             return Collection::fromStrings({"Normale", "Basse", "Moyenne", "Haute"});
         return Collection::fromStrings({"Default", "Low", "Medium", "High"});
     });

@@ -51,6 +51,8 @@ TEST_F(AHandOver, BringsThreeStartsBetweenTwoTicksInTheirOrder) {
     EXPECT_EQ(entries(), (std::vector<std::string>{home("first.doc"), home("b.doc"),
                                                    home("c, with a comma.doc"), home("d.doc")}));
     EXPECT_FALSE(window().Converted);
+    EXPECT_FALSE(window().OptMail.Enabled()) << "mail only for one document";
+    EXPECT_FALSE(window().LblMail.Enabled());
     EXPECT_EQ(value("File"), "");
     window().PctInfo.setVisible(false);
     close();
@@ -62,10 +64,13 @@ TEST_F(AHandOver, TakesTheArgumentWholeAndMakesItAbsoluteBeforeTheSkinMovesTheFo
     ASSERT_TRUE(start("sub\\x, y.doc"));
     EXPECT_NE(win::GetCurrentDirectory(), win::WindowsPath(started)) << "the skin's folder";
     startAnother("relative.doc");
+    // The shell took the quoting away: a quote is part of the name.
     startAnother("\"a.doc\" \"b.doc\"");
+    startAnother("my \"best\" report.doc");
     window().Timer1.fire();
     EXPECT_EQ(entries(), (std::vector<std::string>{home("sub\\x, y.doc"), home("relative.doc"),
-                                                   "\"a.doc\" \"b.doc\""}));
+                                                   home("\"a.doc\" \"b.doc\""),
+                                                   home("my \"best\" report.doc")}));
     close();
 }
 

@@ -1,6 +1,7 @@
-// The main window on Qt Widgets under the offscreen platform: its size, its built-in artwork
-// as a grab shows it, the busy panel's colour, the taskbar title, and the list as Qt's own
-// mouse and key events reach it.
+// The main window on Qt Widgets under the offscreen platform: its size, its artwork as a grab
+// shows it (the built-in one, Slate's Advanced set), the busy panel's colour, the taskbar
+// title, every text in its label in both languages, skins and modes, and the list as Qt's
+// own mouse and key events reach it.
 
 #include "DesktopFixture.h"
 #include "ui/qt/QtToolkit.h"
@@ -55,6 +56,32 @@ bool opaque(const win::ui::Control& c) {
     return c.kind() != ControlKind::Image;
 }
 
+struct Uncovered {
+    int compared = 0;
+    int differing = 0;
+};
+
+// The pixels of the grab that no widget paints over, against the artwork's.
+Uncovered compareUncovered(frmMain& window, const QImage& shot, const QImage& artwork) {
+    QWidget* widget = win::ui::WidgetOf(window);
+    std::vector<QRect> painted;
+    for (const win::ui::Control* c : window.controls())
+        if (opaque(*c))
+            if (QWidget* w = win::ui::WidgetOf(*c))
+                painted.push_back(QRect(w->mapTo(widget, QPoint(0, 0)), w->size()));
+    Uncovered result;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (std::any_of(painted.begin(), painted.end(),
+                            [x, y](const QRect& r) { return r.contains(x, y); }))
+                continue;
+            ++result.compared;
+            result.differing += shot.pixel(x, y) != artwork.pixel(x, y);
+        }
+    }
+    return result;
+}
+
 TEST_F(OnQt, ShowsTheBuiltInArtworkAt421By311) {
     ASSERT_TRUE(start());
     QWidget* widget = win::ui::WidgetOf(window());
@@ -67,27 +94,11 @@ TEST_F(OnQt, ShowsTheBuiltInArtworkAt421By311) {
     const QImage artwork =
         window().builtInBackground().image()->convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.size(), artwork.size());
-    // Every pixel that no widget paints over is the artwork's.
-    std::vector<QRect> painted;
-    for (const win::ui::Control* c : window().controls())
-        if (opaque(*c))
-            if (QWidget* w = win::ui::WidgetOf(*c))
-                painted.push_back(QRect(w->mapTo(widget, QPoint(0, 0)), w->size()));
-    int compared = 0;
-    int differing = 0;
-    for (int y = 0; y < shot.height(); ++y) {
-        for (int x = 0; x < shot.width(); ++x) {
-            if (std::any_of(painted.begin(), painted.end(),
-                            [x, y](const QRect& r) { return r.contains(x, y); }))
-                continue;
-            ++compared;
-            differing += shot.pixel(x, y) != artwork.pixel(x, y);
-        }
-    }
     if (const char* keep = std::getenv("ZQ_KEEP_GRAB"))
         shot.save(keep);
-    EXPECT_GT(compared, 421 * 311 / 3);
-    EXPECT_EQ(differing, 0);
+    const Uncovered uncovered = compareUncovered(window(), shot, artwork);
+    EXPECT_GT(uncovered.compared, 421 * 311 / 3);
+    EXPECT_EQ(uncovered.differing, 0);
     // The title bar as drawn.
     EXPECT_EQ(QColor(shot.pixel(250, 12)), QColor(0x1B, 0x2D, 0x5C));
     close();
@@ -101,6 +112,86 @@ TEST_F(OnQt, PaintsTheBusyPanelInItsColour) {
     EXPECT_EQ(QColor(shot.pixel(51 + 320, 80 + 64)), QColor(96, 200, 249));
     window().PctInfo.setVisible(false);
     close();
+}
+
+TEST_F(OnQt, ShowsSlatesOwnArtworkInAdvancedMode) {
+    setValue("Mode", "Advanced");
+    writeSkin("Slate");
+    setValue("Skin", "Slate");
+    ASSERT_TRUE(start());
+    ASSERT_EQ(window().appSkin().CurrentSkin(), "Slate");
+    EXPECT_EQ(win::ui::WidgetOf(window())->size(), QSize(561, 401));
+    const QImage artwork =
+        QImage(QString::fromStdString((folder / "skins" / "Slate" / "advanced.bmp").string()))
+            .convertToFormat(QImage::Format_RGB32);
+    const QImage shot = grab();
+    ASSERT_EQ(shot.size(), artwork.size());
+    const Uncovered uncovered = compareUncovered(window(), shot, artwork);
+    EXPECT_GT(uncovered.compared, 561 * 401 / 3);
+    EXPECT_EQ(uncovered.differing, 0);
+    // The buttons drawn lie under their click areas: an arrow's white at each one's centre.
+    for (const win::ui::Label* button :
+         {&window().LblFirst, &window().LblPrevious, &window().LblNext, &window().LblLast}) {
+        const QPoint centre(button->Left() + button->Width() / 2,
+                            button->Top() + button->Height() / 2);
+        EXPECT_EQ(QColor(artwork.pixel(centre)), QColor(Qt::white)) << button->Name();
+    }
+    window().PctInfo.setVisible(true);
+    const QImage busy = grab();
+    const QPoint panel(window().PctInfo.Left() + 4, window().PctInfo.Top() + 4);
+    EXPECT_EQ(QColor(busy.pixel(panel)), QColor(0xB4, 0xBB, 0xC6));
+    window().PctInfo.setVisible(false);
+    close();
+}
+
+// What a label shows is all of its text: given more room, it draws nothing more.
+int pixelsCutOff(frmMain& window, const win::ui::Label& label) {
+    QWidget* widget = win::ui::WidgetOf(label);
+    QWidget* top = win::ui::WidgetOf(window);
+    const QImage shown = top->grab().toImage();
+    const QRect place = widget->geometry();
+    const int more = place.width();
+    widget->setGeometry(label.alignment() == win::ui::Alignment::Center
+                            ? place.adjusted(-more, 0, more, 3 * place.height())
+                            : place.adjusted(0, 0, more, 3 * place.height()));
+    const QImage roomy = top->grab().toImage();
+    widget->setGeometry(place);
+    int cut = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            cut += shown.pixel(x, y) != roomy.pixel(x, y);
+    return cut;
+}
+
+TEST_F(OnQt, ShowsEveryTextWholeInBothLanguagesSkinsAndModes) {
+    copyShipped("language/english.qlg");
+    copyShipped("language/french.qlg");
+    writeSkin("Slate");
+    for (const char* mode : {"Classic", "Advanced"}) {
+        setValue("Mode", mode);
+        ASSERT_TRUE(start());
+        frmMain& w = window();
+        for (const char* skin : {"None", "Slate"}) {
+            w.appSkin().LoadSkin(skin);
+            for (const char* language : {"english", "french"}) {
+                w.setLanguage(language);
+                w.PctInfo.setVisible(true);
+                for (const win::ui::Label* label :
+                     {&w.LblInfo, &w.LblTitle, &w.LblCompress, &w.LblLibConvert, &w.LblMail,
+                      &w.LblShow, &w.LblLink}) {
+                    if (!label->Visible() || label->Caption().empty())
+                        continue;
+                    EXPECT_EQ(pixelsCutOff(w, *label), 0)
+                        << mode << ", " << skin << ", " << language << ": " << label->Name()
+                        << " \"" << label->Caption() << "\" in " << label->Width() << " x "
+                        << label->Height();
+                }
+                w.PctInfo.setVisible(false);
+            }
+        }
+        EXPECT_TRUE(boxes.shown().empty());
+        close();
+    }
 }
 
 TEST_F(OnQt, ShowsTheListAndKeepsItsSelectionOnARightClick) {

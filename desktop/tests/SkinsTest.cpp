@@ -92,7 +92,8 @@ TEST_F(Skins, AppliesAValidFileWithItsPicturesAndNumbers) {
     EXPECT_EQ(loadedWith({"FormMain/ClassicCloseWidth=12.5", "FormMain/ClassicCloseHeight=13.5",
                           "FormMain/ClassicHelpWidth=11px", "Liste/ClassicListPosX=-5",
                           "FormMain/ClassicCloseVisible=no", "FormMain/ClassicHelpVisible=FALSE",
-                          "Options/-ClassicChkMailVisible", "FormMain/ClassicTitleVisible=yes"}),
+                          "Options/-ClassicChkMailVisible", "FormMain/ClassicTitleVisible=yes",
+                          "Liste/ClassicListWidth=4096", "Liste/ClassicListPosY=-4096"}),
               "Test");
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(rect(w().LblClose), (std::vector<int>{402, 6, 12, 14}));
@@ -100,7 +101,7 @@ TEST_F(Skins, AppliesAValidFileWithItsPicturesAndNumbers) {
     EXPECT_EQ(w().LblHelp.Width(), 11);
     EXPECT_FALSE(w().LblHelp.Visible()) << "hidden, still moved and sized";
     EXPECT_EQ(w().LblHelp.Left(), 383);
-    EXPECT_EQ(w().LstFile.Left(), -5);
+    EXPECT_EQ(rect(w().LstFile), (std::vector<int>{-5, -4096, 4096, 144})) << "at the bounds";
     EXPECT_TRUE(w().OptMail.Visible());
     EXPECT_TRUE(w().LblTitle.Visible());
     EXPECT_NE(w().Picture(), w().builtInBackground());
@@ -120,9 +121,17 @@ TEST_F(Skins, CountAsCorruptedByTheirEntries) {
         {"Liste/ClassicListPosX=abc"},
         {"Liste/ClassicListPosX=40000"},
         {"Liste/AdvancedListPosX=-40000"},
+        // Beyond what a screen shows: a window of 32000 x 32000 would take gigabytes.
+        {"FormMain/ClassicMainWidth=32000", "FormMain/ClassicMainHeight=32000"},
+        {"FormMain/AdvancedMainHeight=4097"},
+        {"Liste/ClassicListPosY=4097"},
+        {"Options/ClassicOptMailWidth=-4097"},
+        {"Convert/AdvancedBtnConvertPosX=-5000"},
         {"FormMain/ClassicMainPicture=missing.bmp"},
         {"FormMain/ClassicMainPicture=Info.qsk"},
+        {"FormMain/AdvancedMainPicture=missing.bmp"},
         {"Info/ClassicInfoPicture="},
+        {"Info/AdvancedInfoPicture=Info.qsk"},
         {"FormMain/TextMode=1 ", "FormMain/-ClassicIconPosX"},
         {"FormMain/TextMode=01", "FormMain/-ClassicIconPosX"},
         {"FormMain/TextMode=true", "FormMain/-ClassicTitlePosX"},
@@ -148,9 +157,15 @@ TEST_F(Skins, ReadRelativePicturesFromTheSkinFolderAndTakeMissingAdvancedKeys) {
     ASSERT_TRUE(start());
     writeSkin("Test");
     std::filesystem::create_directories(folder / "skins" / "Test" / "pictures");
-    std::filesystem::copy_file(folder / "skins" / "Test" / "main.bmp",
-                               folder / "skins" / "Test" / "pictures" / "back.bmp");
-    std::vector<std::string> changes = {"FormMain/ClassicMainPicture=pictures\\back.bmp"};
+    std::filesystem::copy_file(folder / "skins" / "Test" / "main.bmp", folder / "skins" / "Test" /
+                                                                           "pictures" /
+                                                                           "d\xC3\xA9"
+                                                                           "cor.bmp");
+    // The name as a description written on Windows holds it: "décor" in Windows-1252.
+    std::vector<std::string> changes = {"FormMain/ClassicMainPicture=pictures\\d\xE9"
+                                        "cor.bmp",
+                                        "FormMain/-AdvancedMainPicture",
+                                        "Info/-AdvancedInfoPicture"};
     for (const char* key : {"AdvancedClosePosX", "AdvancedClosePosY", "AdvancedCloseWidth",
                             "AdvancedCloseHeight", "AdvancedCloseVisible"})
         changes.push_back(std::string("FormMain/-") + key);
@@ -159,6 +174,9 @@ TEST_F(Skins, ReadRelativePicturesFromTheSkinFolderAndTakeMissingAdvancedKeys) {
     EXPECT_EQ((std::vector<int>{c.vAX, c.vAY, c.vAWidth, c.vAHeight}),
               (std::vector<int>{0, 0, 0, 0}));
     EXPECT_TRUE(c.vAVisible);
+    EXPECT_EQ(w().appSkin().Main.vCPicture.width(), 421);
+    EXPECT_FALSE(w().appSkin().Main.vAPicture) << "no Advanced picture of an earlier skin";
+    EXPECT_FALSE(w().appSkin().Info.vAPicture);
     close();
 }
 
@@ -178,7 +196,7 @@ TEST_F(Skins, NeverShowOrHideTheBusyPanel) {
 TEST_F(Skins, InAdvancedModeTakeTheClassicSetWhereNoAdvancedSetWasWritten) {
     setValue("Mode", "Advanced");
     writeSkin("Wide", {"FormMain/AdvancedMainWidth=500", "FormMain/AdvancedCloseWidth=20",
-                       "FormMain/AdvancedClosePosX=470"});
+                       "FormMain/AdvancedClosePosX=470", "FormMain/-AdvancedMainPicture"});
     writeSkin("Classic", {"FormMain/-AdvancedMainWidth", "FormMain/-AdvancedMainHeight"});
     ASSERT_TRUE(start());
     EXPECT_EQ(w().Width(), 421) << "the built-in skin in Advanced mode";
@@ -188,12 +206,32 @@ TEST_F(Skins, InAdvancedModeTakeTheClassicSetWhereNoAdvancedSetWasWritten) {
     EXPECT_EQ(w().Width(), 500);
     EXPECT_EQ(w().LblClose.Left(), 470);
     EXPECT_EQ(w().LblClose.Width(), 20);
-    EXPECT_EQ(w().Picture(), w().appSkin().Main.vAPicture) << "no Advanced picture: none";
+    EXPECT_FALSE(w().Picture()) << "no Advanced picture: none";
     w().appSkin().LoadSkin("Classic");
     EXPECT_EQ(w().Width(), 421);
     EXPECT_EQ(w().LblClose.Left(), 402);
     close();
     EXPECT_EQ(value("Mode"), "Advanced");
+}
+
+TEST_F(Skins, ShipSlateWithAnAdvancedSetOfItsOwn) {
+    setValue("Mode", "Advanced");
+    writeSkin("Slate");
+    setValue("Skin", "Slate");
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(w().appSkin().CurrentSkin(), "Slate");
+    EXPECT_EQ(w().Width(), 561);
+    EXPECT_EQ(w().Height(), 401);
+    EXPECT_EQ(w().Picture(), w().appSkin().Main.vAPicture);
+    EXPECT_EQ(w().Picture().width(), 561);
+    EXPECT_EQ(w().Picture().height(), 401);
+    EXPECT_EQ(w().PctInfo.Picture(), w().appSkin().Info.vAPicture);
+    EXPECT_EQ(w().PctInfo.Picture().width(), 321);
+    EXPECT_EQ(rect(w().LstFile), (std::vector<int>{46, 38, 468, 234}));
+    EXPECT_TRUE(w().LblClose.Visible());
+    EXPECT_TRUE(w().LblLibConvert.Visible());
+    close();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Interface texts and language files.
 
 #include "DesktopFixture.h"
+#include "OwnTexts.h"
 
 #include <algorithm>
 #include <fstream>
@@ -42,12 +43,25 @@ TEST_F(Texts, ShippedFilesLoadWhole) {
     ASSERT_TRUE(text.LoadLanguageFile("french"));
     EXPECT_EQ(text.CurrentLanguage(), "french");
     EXPECT_EQ(text.texts().TextBtnConvert, "Convertir");
+    EXPECT_EQ(text.texts().TextLblCompress, "Qualit\xC3\xA9") << "UTF-8 stays UTF-8";
     EXPECT_EQ(text.texts().DialogAllExtension, "Tous");
     ASSERT_TRUE(text.LoadLanguageFile("english"));
     EXPECT_EQ(text.texts().ErrorZintorConvert, "Error during convertion");
     EXPECT_EQ(text.texts().DialogSaveTitle, "Save file ...");
     EXPECT_EQ(text.texts().DialogAllExtension, "All");
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(Texts, WrittenOnWindowsAreReadInTheMachinesCodePage) {
+    // "Qualité", "Réunir" and "€" as Windows-1252 has them.
+    writeFile("language/windows.qlg",
+              englishWith({{"TextLblCompress", "TextLblCompress=Qualit\xE9"},
+                           {"TextOptLink", "TextOptLink=R\xE9unir les fichiers"},
+                           {"InfoEndConvert", "InfoEndConvert=\x80 "}}));
+    ASSERT_TRUE(text.LoadLanguageFile("windows"));
+    EXPECT_EQ(text.texts().TextLblCompress, "Qualit\xC3\xA9");
+    EXPECT_EQ(text.texts().TextOptLink, "R\xC3\xA9unir les fichiers");
+    EXPECT_EQ(text.texts().InfoEndConvert, "\xE2\x82\xAC ");
 }
 
 TEST_F(Texts, AMissingFileGivesTheNotFoundMessageAndEnglish) {
@@ -111,6 +125,31 @@ TEST_F(Texts, ListTheQlgFilesByTheirFirstNameInTheFoldersOrder) {
     EXPECT_FALSE(text.LoadLanguageFile("en")) << "no file en.qlg";
     EXPECT_EQ(boxTexts(),
               (std::vector<std::string>{"Can't load en language : file not found or in use"}));
+}
+
+// The program's own texts, beside those of the language files.
+TEST(OwnTexts, AreFrenchWhileTheServerTookAFrenchName) {
+    OwnTexts texts;
+    for (const char* french : {"french",
+                               "fran\xC3\xA7"
+                               "ais",
+                               "francais"}) {
+        texts.setServerLanguage(french);
+        EXPECT_TRUE(texts.french()) << french;
+    }
+    EXPECT_EQ(texts.serverEnded(),
+              "Le serveur de conversion s'est arr\xC3\xAAt\xC3\xA9 avant la fin de la conversion ; "
+              "les documents rest\xC3\xA9s dans la liste n'ont pas \xC3\xA9t\xC3\xA9 convertis. "
+              "Relancez Lumatro pour les convertir.");
+    EXPECT_EQ(texts.mergedNotRemoved("C:\\b.pdf", "C:\\a.pdf", win::ERROR_SHARING_VIOLATION),
+              "Le PDF r\xC3\xA9uni a \xC3\xA9t\xC3\xA9 copi\xC3\xA9 vers C:\\b.pdf, mais "
+              "C:\\a.pdf n'a pas pu \xC3\xAAtre supprim\xC3\xA9 (le fichier est utilis\xC3\xA9 "
+              "par un autre programme).");
+    texts.setServerLanguage("english");
+    EXPECT_FALSE(texts.french());
+    EXPECT_EQ(texts.mergedNotCopied("C:\\x\\b.pdf", 12345, "C:\\a.pdf"),
+              "The merged PDF could not be copied to C:\\x\\b.pdf (error 12345): it stays at "
+              "C:\\a.pdf.");
 }
 
 } // namespace

@@ -55,12 +55,16 @@ void CommonDialog::show(bool save) {
     if (request.filterIndex >= static_cast<int>(request.filters.size()))
         request.filterIndex = 0;
     request.fileName = fileName_;
+    request.initDir = initDir_;
+    request.defaultExt = defaultExt_;
     auto chosen = CurrentToolkit().chooseFile(request);
     if (!chosen) {
         if (cancelError_)
             throw ComError(CDERR_CANCEL, "Cancel was selected.");
         return;
     }
+    if (!defaultExt_.empty() && !chosen->filename().empty() && !chosen->has_extension())
+        *chosen += "." + defaultExt_;
     std::error_code error;
     auto absolute = std::filesystem::absolute(*chosen, error);
     fileName_ = WindowsPath((error ? *chosen : absolute).lexically_normal());

@@ -2,8 +2,11 @@
 
 // The common open and save dialog: a title, a filter of "label|patterns|label|patterns..."
 // (patterns joined by ";"), the entry it opens on (FilterIndex, from 1; 0 also means the
-// first), whether cancelling raises an error, and the file name, proposed before and chosen
-// after. The name chosen is an absolute Windows path of the machine (Z:\... for a host path).
+// first), whether cancelling raises an error, the file name, proposed before and chosen
+// after, the folder it opens in (InitDir) and the extension added to a name chosen without
+// one (DefaultExt). The name chosen is an absolute Windows path of the machine (Z:\... for a
+// host path). Without InitDir and without a proposed name the dialog opens in the user's home
+// folder, not in the folder the process happens to be in.
 //
 //   CommonDialog dialog;
 //   dialog.setDialogTitle("Open file");
@@ -35,6 +38,8 @@ struct FileDialogRequest {
     std::vector<FileFilter> filters;
     int filterIndex = 0;  // from 0
     std::string fileName; // the proposed name, a Windows path or ""
+    std::string initDir;  // a Windows path or ""
+    std::string defaultExt;
 };
 
 // The filter string split into its entries; a trailing label without patterns keeps none.
@@ -52,6 +57,11 @@ public:
     void setCancelError(bool raise) { cancelError_ = raise; }
     const std::string& FileName() const { return fileName_; }
     void setFileName(std::string name) { fileName_ = std::move(name); }
+    const std::string& InitDir() const { return initDir_; }
+    void setInitDir(std::string folder) { initDir_ = std::move(folder); }
+    // Without the dot: "pdf".
+    const std::string& DefaultExt() const { return defaultExt_; }
+    void setDefaultExt(std::string extension) { defaultExt_ = std::move(extension); }
 
     // Modal. A chosen file sets FileName; a cancel leaves it as it was, or throws
     // ComError(CDERR_CANCEL) when CancelError is set.
@@ -66,6 +76,8 @@ private:
     int filterIndex_ = 0;
     bool cancelError_ = false;
     std::string fileName_;
+    std::string initDir_;
+    std::string defaultExt_;
 };
 
 } // namespace win::ui

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QListWidget>
@@ -143,6 +144,10 @@ public:
     explicit FormWidget(Form& form) : PaintedWidget(nullptr), form_(&form) {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         setAttribute(Qt::WA_DeleteOnClose, false);
+        // Laid out in pixels, so its text is sized in pixels too, whatever the desktop's font.
+        QFont pixels = font();
+        pixels.setPixelSize(12);
+        setFont(pixels);
         setMouseTracking(false);
     }
 
@@ -594,10 +599,17 @@ std::optional<std::filesystem::path> QtToolkit::chooseFile(const FileDialogReque
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(request.filterIndex));
     }
+    // Not the process's current folder: a program may have moved it for its own reasons.
+    dialog.setDirectory(QDir::homePath());
+    if (!request.initDir.empty()) {
+        if (auto folder = HostPath(request.initDir))
+            dialog.setDirectory(text(folder->string()));
+    }
     if (!request.fileName.empty()) {
         if (auto host = HostPath(request.fileName))
             dialog.selectFile(text(host->string()));
     }
+    dialog.setDefaultSuffix(text(request.defaultExt));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return std::filesystem::path(dialog.selectedFiles().front().toStdString());

@@ -135,6 +135,19 @@ TEST_F(Headless, TheCommonDialogGivesAnAbsoluteWindowsPathOrKeepsItsNameOnCancel
     dialog.ShowSave();
     EXPECT_EQ(dialog.FileName(), "Z:\\home\\ann\\a.doc");
     EXPECT_EQ(toolkit.dialogs()[1].filterIndex, 1);
+
+    // A name chosen without an extension takes the default one; one with its own keeps it.
+    dialog.setDefaultExt("pdf");
+    dialog.setInitDir("Z:\\home\\ann");
+    for (const auto& [chosen, named] :
+         {std::pair{"/home/ann/merged out", "Z:\\home\\ann\\merged out.pdf"},
+          std::pair{"/home/ann/merged.v2", "Z:\\home\\ann\\merged.v2"}}) {
+        toolkit.answerFileDialog(chosen);
+        dialog.ShowSave();
+        EXPECT_EQ(dialog.FileName(), named);
+        EXPECT_EQ(toolkit.dialogs().back().defaultExt, "pdf");
+        EXPECT_EQ(toolkit.dialogs().back().initDir, "Z:\\home\\ann");
+    }
     dialog.setCancelError(true);
     try {
         dialog.ShowOpen();

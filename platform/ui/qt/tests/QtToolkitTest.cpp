@@ -3,15 +3,20 @@
 #include "ui/qt/QtToolkit.h"
 
 #include "QtTestApplication.h"
+#include "files/Files.h"
 #include "testsupport/TestMachine.h"
+#include "ui/CommonDialog.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
 #include "ui/Windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace win;
@@ -130,6 +135,38 @@ TEST_F(AQtForm, ShowsTheTitleAndIconOfItsApplicationWindowOwnerOnTheTaskbar) {
     DestroyWindow(owner);
     UnregisterClassA("QtTestProxy", 0);
     form.Unload();
+}
+
+// Not in the folder the process happens to be in (a program's own, such as a skin's): in the
+// folder asked for, else the home folder; a typed name without extension takes the default.
+TEST_F(AQtForm, OpensItsFileDialogInTheFolderAskedForOrTheHomeFolder) {
+    const std::filesystem::path documents = machine.path() / "documents";
+    std::filesystem::create_directories(documents / "elsewhere");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(documents / "elsewhere");
+    struct Case {
+        std::string initDir;
+        QString opened;
+    } cases[] = {{"", QDir::homePath()},
+                 {WindowsPath(documents), QString::fromStdString(documents.string())}};
+    for (const Case& c : cases) {
+        QString opened;
+        QString suffix;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            opened = dialog->directory().absolutePath();
+            suffix = dialog->defaultSuffix();
+            dialog->reject();
+        });
+        CommonDialog dialog;
+        dialog.setInitDir(c.initDir);
+        dialog.setDefaultExt("pdf");
+        dialog.ShowSave();
+        EXPECT_EQ(opened, c.opened) << c.initDir;
+        EXPECT_EQ(suffix, "pdf");
+    }
+    std::filesystem::current_path(previous);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "routes/SettingsText.h"
+#include "machine/CodePageText.h"
 
 #include <cstdint>
 
-namespace zintor {
+namespace win {
 
 namespace {
 
@@ -66,7 +66,7 @@ bool IsUtf8(std::string_view bytes) {
     return true;
 }
 
-std::string SettingsTextOf(std::string_view bytes) {
+std::string Utf8TextOf(std::string_view bytes) {
     if (IsUtf8(bytes))
         return std::string(bytes);
     std::string text;
@@ -77,4 +77,4 @@ std::string SettingsTextOf(std::string_view bytes) {
     return text;
 }
 
-} // namespace zintor
+} // namespace win
