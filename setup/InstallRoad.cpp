@@ -2,6 +2,7 @@
 
 #include "Completion.h"
 #include "DriverData.h"
+#include "InstallStops.h"
 #include "Payload.h"
 #include "PortMonitor.h"
 #include "PrinterDriver.h"
@@ -78,11 +79,15 @@ bool IsWin2000OrLater(const std::string& installDir) {
 void InstallPrinter() {
     InstallRoad road;
     road.installDir = GetInstallDir();
+    if (!ProductFolderPresent(road))
+        return;
     // Without the driver folder every copy would go to "\<name>": nothing may change then.
     if (!GetPrinterDriverDirectory(nullptr, nullptr, 1, &road.driverDir) ||
         road.driverDir.empty()) {
+        const DWORD error = GetLastError();
         WriteSetupLog(AfxFormat("GetPrinterDriverDirectory failed: %lu\r\n",
-                                static_cast<unsigned long>(GetLastError())));
+                                static_cast<unsigned long>(error)));
+        ReportDriverFolderFailure(road, error);
         return;
     }
     road.setupDir = GetModuleDir();
@@ -117,8 +122,10 @@ void InstallPrinter() {
         return;
     AddZintorDriver(road);
     AddZintorPrinter(road);
-    if (!StoreDriverData(road) || !StoreDefaultDevMode(road))
+    if (!StoreDriverData(road) || !StoreDefaultDevMode(road)) {
+        ReportUnfinishedInstall(road);
         return;
+    }
     CompleteInstall(road);
 }
 

@@ -59,11 +59,14 @@ std::string SettingsFile(const std::string& installDir) {
     return installDir + "zintor\\res\\zintor.ini";
 }
 
+std::string SetupLogFile(const std::string& installDir) {
+    return installDir + "zintor\\res\\drivedir\\setup.log";
+}
+
 void WriteSetupLog(const std::string& message) {
     CFile log;
-    if (!log.Open(GetInstallDir() + "zintor\\res\\drivedir\\setup.log",
-                  CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite |
-                      CFile::typeBinary))
+    if (!log.Open(SetupLogFile(GetInstallDir()), CFile::modeCreate | CFile::modeNoTruncate |
+                                                     CFile::modeReadWrite | CFile::typeBinary))
         return;
     char stamp[32] = {};
     const std::time_t now = std::time(nullptr);

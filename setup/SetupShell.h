@@ -14,9 +14,11 @@ std::string GetInstallDir();
 // The folder of the running setup program, without a trailing backslash.
 std::string GetModuleDir();
 
-// Appends "<%m-%d-%y: %H:%M><message>" and CR LF to GetInstallDir() +
-// "zintor\res\drivedir\setup.log"; a line that cannot be written is lost without notice.
+// Appends "<%m-%d-%y: %H:%M><message>" and CR LF to SetupLogFile(GetInstallDir()); a line
+// that cannot be written is lost without notice.
 void WriteSetupLog(const std::string& message);
+// The setup log under an install root: installDir + "zintor\res\drivedir\setup.log".
+std::string SetupLogFile(const std::string& installDir);
 
 // The settings file of the printer product under an install root.
 std::string SettingsFile(const std::string& installDir);

@@ -34,19 +34,24 @@ bool waitForState(SC_HANDLE service, DWORD wanted) {
     return status.dwCurrentState == wanted;
 }
 
-void logFailure(const char* call) {
-    WriteSetupLog(AfxFormat("%s: %lu", call, static_cast<unsigned long>(GetLastError())));
+// Logs the call's failure; true when the spooler refused it for want of rights.
+bool logFailure(const char* call) {
+    const DWORD error = GetLastError();
+    WriteSetupLog(AfxFormat("%s: %lu", call, static_cast<unsigned long>(error)));
+    return error == ERROR_ACCESS_DENIED;
 }
 
-void deletePrinter() {
+// True when the spooler refused it for want of rights. A printer that is not there is
+// passed over without a word.
+bool deletePrinter() {
     HANDLE printer = 0;
     PRINTER_DEFAULTS defaults;
     defaults.DesiredAccess = PRINTER_ALL_ACCESS;
     if (!OpenPrinter(kPrinterName, &printer, &defaults))
-        return;
-    if (!DeletePrinter(printer))
-        logFailure("startrpc");
+        return GetLastError() != ERROR_INVALID_PRINTER_NAME && logFailure("OpenPrinter");
+    const bool refused = !DeletePrinter(printer) && logFailure("startrpc");
     ClosePrinter(printer);
+    return refused;
 }
 
 void finishWindows9x(bool silent) {
@@ -74,12 +79,20 @@ void finishWindows9x(bool silent) {
     WritePrivateProfileString(kSettingsSection, "Uninstall", "1", settings);
 }
 
-void finishNt(bool silent) {
+void finishNt(bool silent, bool refused) {
     DeleteSubkey(kPrintersKey, kPrinterName, Deletion::Tree);
     DeleteSubkey(kDriversNtVersion2Key, kDriverName);
     DeleteSubkey(kDriversNtVersion3Key, kDriverName);
     DeleteSubkey(kMonitorsKey, kMonitorName, Deletion::Tree);
     RestartSpooler();
+    // Nothing the spooler refused was removed: the entry stays for a run with rights.
+    if (refused) {
+        if (!silent)
+            AfxMessageBox("Your user account does not have administrative rights and cannot "
+                          "remove the ZINTOR printer from this computer. Please obtain "
+                          "administrative rights and run the uninstall again.");
+        return;
+    }
     if (!silent)
         AfxMessageBox("Please uninstall Edrovan if it is on your system and then delete c:\\zintor "
                       "and its contents from your computer to fully uninstall zintor.");
@@ -89,20 +102,21 @@ void finishNt(bool silent) {
 } // namespace
 
 void UninstallPrinter(bool silent) {
-    deletePrinter();
+    bool refused = deletePrinter();
     const VersionFlags version = ReadVersionFlags();
     if (!version.windows9x())
         RestartSpooler();
     if (!DeletePrinterDriver(nullptr, version.environment(), kDriverName))
-        logFailure("DeletePrinterDriver");
+        refused = logFailure("DeletePrinterDriver") || refused;
     if (!DeleteMonitor(nullptr, version.environment(), kMonitorName))
-        logFailure("DeleteMonitor");
+        refused = logFailure("DeleteMonitor") || refused;
     DeleteSubkey(kPrintersKey, kPrinterName);
     DeleteSubkey(kMonitorsKey, kMonitorName);
+    // The 9x family has no rights to refuse.
     if (version.windows9x())
         finishWindows9x(silent);
     else
-        finishNt(silent);
+        finishNt(silent, refused);
 }
 
 bool RestartSpooler() {

@@ -6,7 +6,8 @@
 
 namespace setup {
 
-// silent: no message box (the upgrade step of the install road).
+// silent: no message box (the upgrade step of the install road). On the NT family a spooler
+// that refuses for want of rights gets the user told so, and the uninstall entry stays.
 void UninstallPrinter(bool silent);
 
 // Stops the "Spooler" service and starts it again, each time waiting (bounded) until the

@@ -8,7 +8,10 @@
 #include "framework/AfxString.h"
 #include "framework/File.h"
 #include "framework/WinApp.h"
+#include "machine/AsciiCase.h"
 #include "spooler/Spooler.h"
+
+#include <vector>
 
 namespace setup {
 
@@ -48,10 +51,25 @@ void removeOlderWindows9xInstallation() {
     AfxMessageBox("In order to upgrade zintor you must reboot and then re-run setup.");
 }
 
+// Whether a printer still uses the driver; also when the printers cannot be listed.
+bool driverInUse() {
+    std::vector<PRINTER_INFO_2> printers;
+    if (!EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, &printers))
+        return true;
+    for (const auto& printer : printers)
+        if (equalsIgnoringCase(printer.pDriverName, kDriverName))
+            return true;
+    return false;
+}
+
 void clearLeftoverNtKeys() {
     DeleteSubkey(kPrintersKey, kPrinterName);
     DeleteSubkey(kPrintersKey, "ZINTOR,0");
     DeleteSubkey(kMonitorsKey, kMonitorName);
+    // A live printer keeps its driver until the driver step replaces it: should that step
+    // fail, the printer is not left with a driver that is no longer registered.
+    if (driverInUse())
+        return;
     DeleteSubkey(kDriversNtVersion2Key, kDriverName);
     DeleteSubkey(kDriversNtVersion3Key, kDriverName);
 }

@@ -9,6 +9,8 @@
 #include "registry/Registry.h"
 #include "system/ServiceProcess.h"
 
+#include <filesystem>
+
 namespace setup::test {
 namespace {
 
@@ -189,7 +191,7 @@ TEST_F(InstallSteps, AnUnreachableSpoolerDuringTheDriverStepEndsWithTheRpcPage) 
     EXPECT_FALSE(keyExists(kEntryKey));
 }
 
-TEST_F(InstallSteps, UnreadableDriverDataStopsTheInstallWithALogLine) {
+TEST_F(InstallSteps, UnreadableDriverDataStopsTheInstallWithAMessageAndLeavesItUninstallable) {
     const struct {
         WindowsVersion windows;
         const char* missing;
@@ -197,12 +199,14 @@ TEST_F(InstallSteps, UnreadableDriverDataStopsTheInstallWithALogLine) {
     } cases[] = {
         {WindowsVersion::XP, "fontsub.tbl", "Failed to open fontsub.tbl"},
         {WindowsVersion::NT4, "printerdata.dat", "Failed to open printerdata.dat"},
+        {WindowsVersion::XP, "printerdata5.dat", "Failed to open printerdata5.dat"},
         {WindowsVersion::XP, "dfdevmdnt5.dat", "Failed to open dfdevmdnt5.dat"},
         {WindowsVersion::Win98, "dfdevmd.dat", "Failed to open dfdevmd.dat"},
     };
     for (const auto& c : cases) {
         zq::test::TestMachine fresh;
         win::machine::setSetting("shell.open", "record");
+        boxes_.clear();
         useWindows(c.windows);
         layDownProduct();
         setSetting("Quiet", "1");
@@ -212,12 +216,39 @@ TEST_F(InstallSteps, UnreadableDriverDataStopsTheInstallWithALogLine) {
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[lines.size() - 2], c.logged) << c.missing;
         EXPECT_EQ(lines.back(), "") << c.missing;
-        // The completion did not run.
-        EXPECT_FALSE(keyExists(kEntryKey)) << c.missing;
+        EXPECT_EQ(boxTexts(),
+                  std::vector<std::string>{
+                      "Setup could not complete the installation of ZINTOR: a file of the printer "
+                      "product could not be read. The setup log "
+                      "C:\\zintor\\res\\drivedir\\setup.log has the details. ZINTOR can be "
+                      "removed through Add/Remove Programs."})
+            << c.missing;
+        // The rest of the completion did not run.
         EXPECT_EQ(setting("Quiet"), "1") << c.missing;
+        EXPECT_TRUE(shellLines().empty()) << c.missing;
         EXPECT_TRUE(printerInstalled()) << c.missing;
+        EXPECT_EQ(value(kEntryKey, "UninstallString"), Sz("\"C:\\zintor\\setup.exe\" uninstall"))
+            << c.missing;
+        runSetup("uninstall");
+        EXPECT_FALSE(printerInstalled()) << c.missing;
         reboot();
     }
+}
+
+TEST_F(InstallSteps, APathThatNamesNoProductChangesNothingAndSaysSo) {
+    // Without its trailing backslash "Path" glues "zintor" onto the folder's name.
+    win::registry::writeString(win::HKEY_LOCAL_MACHINE, "Software\\Zintor", "Path", "C:\\Apps");
+    runSetup();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                              "Setup cannot install ZINTOR: the folder "
+                              "C:\\Appszintor\\res\\drivedir of the printer product does not "
+                              "exist. The registry value \"Path\" of "
+                              "HKEY_LOCAL_MACHINE\\Software\\Zintor must name the folder that "
+                              "holds zintor\\, with a trailing backslash. Nothing was changed."});
+    EXPECT_FALSE(content(systemDir() + "vexmon.dll"));
+    EXPECT_FALSE(keyExists(kMonitorKey));
+    EXPECT_FALSE(printerInstalled());
+    EXPECT_TRUE(pauses_.empty());
 }
 
 TEST_F(InstallSteps, QuietSuppressesTheReadmeForOneInstall) {
@@ -253,6 +284,10 @@ TEST_F(InstallSteps, AnOldEditorIsReportedWithTheProductsWebAddress) {
         {"this is version", false},
         {"no marker at all", false},
         {std::string("this is\0 version 1", 18), false},
+        // Decimal only: hexadecimal reads as its leading 0.
+        {"this is version 0x5", true},
+        {"this is version 0x10", true},
+        {"this is version 1e99", false},
     };
     const std::string readme = productFolder_ + "res\\utilities\\readme.html";
     for (const auto& c : cases) {
@@ -277,12 +312,37 @@ TEST_F(InstallSteps, AnOldEditorIsReportedWithTheProductsWebAddress) {
     EXPECT_TRUE(boxes_.shown().empty());
 }
 
-TEST_F(InstallSteps, WithoutTheDriverFolderNothingChanges) {
-    stopSpooler();
+TEST_F(InstallSteps, WithoutTheDriverFolderNothingChangesAndTheUserIsToldWhy) {
+    // A file where the spooler keeps its driver folders: the folder cannot be made.
+    const std::string spool = win::GetSystemDirectory() + "\\spool";
+    std::filesystem::remove_all(*win::HostPath(spool));
+    ASSERT_TRUE(win::WriteWholeFile(spool, "not a folder"));
     runSetup();
-    EXPECT_EQ(logLines(), (std::vector<std::string>{"GetPrinterDriverDirectory failed: 1722", ""}));
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"GetPrinterDriverDirectory failed: 3", ""}));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                              "Setup cannot install ZINTOR: the print spooler did not give its "
+                              "printer driver folder (error 3). Nothing was changed. The setup log "
+                              "C:\\zintor\\res\\drivedir\\setup.log records the error."});
+    EXPECT_TRUE(shellLines().empty());
+
+    // A spooler out of reach: the page on configuring by hand, as after the driver step.
+    ASSERT_TRUE(win::DeleteFile(spool));
+    stopSpooler();
+    boxes_.clear();
+    runSetup();
+    EXPECT_EQ(logLines().end()[-2], "GetPrinterDriverDirectory failed: 1722");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                              "Setup has determined that you need to manually configure ZINTOR due "
+                              "to the settings of your Remote Procedure Call service. Instructions "
+                              "will follow."});
+    EXPECT_EQ(shellLines(),
+              std::vector<std::string>{"open\tC:\\zintor\\res\\drivedir\\rpcinaccessible.html"});
+    EXPECT_TRUE(content(payload("rpcinaccessible.html")));
+
     EXPECT_FALSE(content(win::GetSystemDirectory() + "\\vexmon.dll"));
     EXPECT_FALSE(keyExists(kMonitorKey));
+    EXPECT_FALSE(keyExists(kEntryKey));
+    EXPECT_EQ(setting("Quiet"), "<missing>");
     EXPECT_TRUE(pauses_.empty());
 }
 

@@ -7,7 +7,6 @@
 #include "machine/MachineSettings.h"
 #include "system/Services.h"
 
-
 namespace setup::test {
 namespace {
 
@@ -109,6 +108,29 @@ TEST_F(Uninstall, WithoutThePrinterLogsOnlyWhatReallyFailed) {
     // The closing text names c:\zintor, wherever the product is.
     EXPECT_EQ(boxTexts(), std::vector<std::string>{kNtClosing});
     EXPECT_TRUE(spoolerRunning());
+}
+
+TEST_F(Uninstall, WithoutAdministrativeRightsSaysSoAndKeepsTheEntryForARunWithThem) {
+    installOn(WindowsVersion::XP);
+    win::machine::setAdministrator(false);
+    runSetup("uninstall");
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"OpenPrinter: 5", "DeletePrinterDriver: 5",
+                                                    "DeleteMonitor: 5"}));
+    EXPECT_EQ(boxTexts(),
+              (std::vector<std::string>{
+                  "Are your sure you want to uninstall zintor?",
+                  "Your user account does not have administrative rights and cannot remove the "
+                  "ZINTOR printer from this computer. Please obtain administrative rights and run "
+                  "the uninstall again."}));
+    EXPECT_TRUE(printerInstalled());
+    EXPECT_TRUE(keyExists(kEntryKey));
+
+    win::machine::setAdministrator(true);
+    boxes_.clear();
+    runSetup("uninstall");
+    EXPECT_EQ(boxTexts().back(), kNtClosing);
+    EXPECT_FALSE(printerInstalled());
+    EXPECT_FALSE(keyExists(kEntryKey));
 }
 
 TEST_F(Uninstall, TheSpoolerRestartWaitsForASlowSpoolerAndLeavesItRunning) {

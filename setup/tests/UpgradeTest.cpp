@@ -4,6 +4,8 @@
 #include "files/Files.h"
 #include "registry/Registry.h"
 
+#include <algorithm>
+
 namespace setup::test {
 namespace {
 
@@ -108,6 +110,26 @@ TEST_F(Upgrade, APayloadWithoutTheNewMonitorDllChangesNothing) {
     EXPECT_EQ(logLines().back(), "Monitor DLL missing from the payload: " + payload("vexmon.dll"));
     EXPECT_EQ(content(systemDir() + "vexmon.dll"), installed);
     EXPECT_TRUE(printerInstalled());
+}
+
+TEST_F(Upgrade, ADriverStepThatFailsLeavesTheInstalledPrinterItsDriver) {
+    layDownProduct();
+    setSetting("Quiet", "1");
+    runSetup();
+    reboot(); // the spooler lets go of the monitor DLL: the key clean-up runs
+    ASSERT_TRUE(win::DeleteFile(payload("pscript5.dll")));
+    ASSERT_TRUE(win::DeleteFile(driverDir() + "pscript5.dll"));
+    boxes_.clear();
+    runSetup();
+    const auto lines = logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "AddPrinterDriver: 126"), lines.end());
+    EXPECT_EQ(boxTexts().size(), 1u); // error 126
+    EXPECT_TRUE(printerInstalled());
+    EXPECT_EQ(value(kPrinterKey, "Printer Driver"), Sz("ZINTOR Printer Driver"));
+    EXPECT_TRUE(
+        keyExists(std::string(kPrint) +
+                  "\\Environments\\Windows NT x86\\Drivers\\Version-3\\ZINTOR Printer Driver"));
+    EXPECT_TRUE(printsAPdf());
 }
 
 TEST_F(Upgrade, TheNtKeyCleanUpDeletesOnlyKeysWithoutSubkeys) {
