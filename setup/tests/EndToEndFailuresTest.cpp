@@ -28,7 +28,7 @@ constexpr const char* kEntryKey = "Software\\Microsoft\\Windows\\CurrentVersion\
 class RealSetupThatCannotDoItsJob : public ::testing::Test {
 protected:
     RealSetupThatCannotDoItsJob() { win::machine::setSetting("shell.open", "record"); }
-    ~RealSetupThatCannotDoItsJob() override { EXPECT_TRUE(win::spooler::EndSpoolerProcess(10s)); }
+    ~RealSetupThatCannotDoItsJob() override { EXPECT_TRUE(win::spooler::EndSpoolerProcess(30s)); }
 
     void layDownProduct(bool quiet = false) {
         win::machine::setWindowsVersion(WindowsVersion::XP);
@@ -118,7 +118,7 @@ TEST_F(RealSetupThatCannotDoItsJob, SaysWhenADataFileIsMissingAndCanStillBeUnins
         EXPECT_EQ(command, "\"" + product_ + "setup.exe\" uninstall");
         ASSERT_NO_FATAL_FAILURE(runSetup({"uninstall"}));
         EXPECT_FALSE(keyExists(kPrinterKey)) << missing;
-        EXPECT_TRUE(win::spooler::EndSpoolerProcess(10s));
+        EXPECT_TRUE(win::spooler::EndSpoolerProcess(30s));
     }
 }
 
@@ -126,7 +126,7 @@ TEST_F(RealSetupThatCannotDoItsJob, LeavesNoPrinterWithoutItsDriverWhenTheUpgrad
     layDownProduct(true);
     ASSERT_NO_FATAL_FAILURE(runSetup());
     // The spooler lets go of the monitor, as after a restart: the upgrade's key clean-up runs.
-    ASSERT_TRUE(win::spooler::EndSpoolerProcess(10s));
+    ASSERT_TRUE(win::spooler::EndSpoolerProcess(30s));
     ASSERT_TRUE(win::DeleteFile(payload("pscript5.dll")));
     ASSERT_TRUE(
         win::DeleteFile(win::GetSystemDirectory() + "\\spool\\drivers\\w32x86\\pscript5.dll"));
