@@ -25,10 +25,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,8 @@ struct TheRoadOfADocument : ::testing::Test {
     bool terminated = false;
     // What Word prints for each document in turn; a page of greeting when nothing is left.
     std::vector<std::string> jobData;
+    // Done as Word prints, before the job reaches the printer.
+    std::function<void()> atPrintOut;
 
     void SetUp() override {
         win::SetMessageBoxBackend(&boxes);
@@ -89,6 +93,8 @@ struct TheRoadOfADocument : ::testing::Test {
         activePrinters.push_back(printer);
         if (printer != "ZINTOR")
             throw win::ComError(win::E_FAIL, "Word printed to " + printer);
+        if (atPrintOut)
+            atPrintOut();
         std::string data = kHelloPage;
         if (!jobData.empty()) {
             data = jobData.front();
@@ -119,6 +125,13 @@ struct TheRoadOfADocument : ::testing::Test {
     void runBatch() {
         ASSERT_TRUE(zq::test::pumpUntil([this] { return terminated; }, 60s))
             << "the batch did not end";
+    }
+    // A wait that ends only by its bound would fail the batch's minute.
+    void boundJobsFarBeyondTheBatch() {
+        win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "600");
+    }
+    static fs::perms permissionsOf(const fs::path& file) {
+        return fs::symlink_status(file).permissions() & fs::perms::mask;
     }
 };
 
@@ -184,6 +197,116 @@ TEST_F(TheRoadOfADocument, TakesAJobThatDidNotEndInTimeOffThePrinter) {
     EXPECT_EQ(zq::test::PdfPageCount(host("C:\\docs\\b.pdf")), 1) << productLog();
     // Its Ghostscript went with it: only the spooler's process runs on the machine now.
     EXPECT_EQ(zq::test::MachineProcesses(machine.path()).size(), 1u);
+}
+
+TEST_F(TheRoadOfADocument, FailsADocumentWhoseJobMadeNoPdfAndKeepsTheOlderOne) {
+    boundJobsFarBeyondTheBatch();
+    const std::string a = document("a.doc");
+    const std::string b = document("b.doc");
+    win::WriteWholeFile("C:\\docs\\a.pdf", "an older PDF of the user's");
+    // Ghostscript cannot convert a's job; b's converts.
+    jobData = {"%!PS\nthis is no PostScript\n", kHelloPage};
+    converter->SetErrGestion(zintor::AppMsgBox);
+    converter->AddFile(a);
+    converter->AddFile(b);
+    converter->StartBatch();
+    runBatch();
+
+    EXPECT_EQ(ended, (std::vector<std::string>{a + " > C:\\docs\\a.pdf failed",
+                                               a + " > C:\\docs\\a.pdf failed",
+                                               b + " > C:\\docs\\b.pdf ok"}))
+        << productLog();
+    EXPECT_EQ(converter->ErrType(), zintor::PDFFileNotFound);
+    EXPECT_EQ(readAll(host("C:\\docs\\a.pdf")), "an older PDF of the user's");
+    EXPECT_NE(productLog().find("no PDF was made, so ProcessPDF is not run"), std::string::npos)
+        << productLog();
+    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\docs\\b.pdf")), 1) << productLog();
+}
+
+TEST_F(TheRoadOfADocument, FailsADocumentAtOnceWhenItsEndCannotBeReported) {
+    boundJobsFarBeyondTheBatch();
+    struct Case {
+        const char* what;
+        bool whilePrinting; // or before the batch
+        std::function<void()> breakRoad;
+        std::string named; // what the document's error text names
+    };
+    const fs::path hive = machine.path() / "hkcu.sqlite";
+    const Case cases[] = {
+        {"an end-process program that cannot write", false,
+         [] {
+             win::registry::writeString(win::HKEY_LOCAL_MACHINE, kServerKey, "EndProcessExe",
+                                        "Z:\\bin\\false");
+         },
+         "HKEY_CURRENT_USER\\Software\\Quenlow\\DLLs\\ZintorLib"},
+        {"a hive damaged under the server", true,
+         [&] {
+             // The hive and its write-ahead log, which holds what was not checkpointed yet.
+             for (const char* suffix : {"", "-wal"}) {
+                 const fs::path garbage = machine.path() / "garbage";
+                 std::ofstream(garbage, std::ios::binary) << std::string(8192, '\x5a');
+                 fs::rename(garbage, hive.string() + suffix);
+             }
+         },
+         hive.string()},
+    };
+    std::string endProcess;
+    win::registry::readString(win::HKEY_LOCAL_MACHINE, kServerKey, "EndProcessExe", &endProcess);
+    converter->SetErrGestion(zintor::AppMsgBox);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        win::registry::writeString(win::HKEY_LOCAL_MACHINE, kServerKey, "EndProcessExe",
+                                   endProcess);
+        const std::string a = document("a.doc");
+        ended.clear();
+        terminated = false;
+        if (c.whilePrinting)
+            atPrintOut = c.breakRoad;
+        else
+            c.breakRoad();
+        converter->ClearListOfFile();
+        converter->AddFile(a);
+        converter->StartBatch();
+        runBatch();
+        ASSERT_FALSE(ended.empty());
+        EXPECT_EQ(ended.front(), a + " > C:\\docs\\a.pdf failed") << productLog();
+        EXPECT_NE(converter->ErrLibelle().find(c.named), std::string::npos)
+            << converter->ErrLibelle() << "\n"
+            << productLog();
+    }
+}
+
+TEST_F(TheRoadOfADocument, SharesThePdfNoWiderThanItsDocumentAndFollowsNoLink) {
+    // What the user's umask lets a new file have: read for all, write for the owner.
+    const mode_t umaskBefore = ::umask(022);
+    const std::string a = document("private.doc");
+    const std::string b = document("shared.doc");
+    fs::permissions(host(a), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(host(b), fs::perms::owner_read | fs::perms::owner_write |
+                                 fs::perms::group_read | fs::perms::others_read);
+    // A link planted where b's PDF goes, to a file of somebody else's.
+    const fs::path victim = machine.path() / "victim";
+    std::ofstream(victim) << "not to be written";
+    fs::create_symlink(victim, host("C:\\docs\\shared.pdf"));
+    converter->AddFile(a);
+    converter->AddFile(b);
+    converter->StartBatch();
+    runBatch();
+
+    EXPECT_EQ(ended, (std::vector<std::string>{a + " > C:\\docs\\private.pdf ok",
+                                               b + " > C:\\docs\\shared.pdf ok"}))
+        << productLog();
+    EXPECT_EQ(permissionsOf(host("C:\\docs\\private.pdf")),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(host("C:\\docs\\shared.pdf"))));
+    EXPECT_EQ(permissionsOf(host("C:\\docs\\shared.pdf")),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+    EXPECT_EQ(readAll(victim), "not to be written");
+    // Nothing of the printer's is left beside the PDFs.
+    for (const auto& entry : fs::directory_iterator(host("C:\\docs")))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    ::umask(umaskBefore);
 }
 
 } // namespace
