@@ -130,6 +130,22 @@ struct TheRoadOfADocument : ::testing::Test {
     void boundJobsFarBeyondTheBatch() {
         win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "600");
     }
+    // Converts a.doc, whose job is `firstJob`, then b.doc, a page of greeting: a fails (its
+    // route, then its PDF), b converts.
+    void convertTwoWhereTheFirstFails(const std::string& firstJob) {
+        const std::string a = document("a.doc");
+        const std::string b = document("b.doc");
+        jobData = {firstJob, kHelloPage};
+        converter->AddFile(a);
+        converter->AddFile(b);
+        converter->StartBatch();
+        runBatch();
+        EXPECT_EQ(ended, (std::vector<std::string>{a + " > C:\\docs\\a.pdf failed",
+                                                   a + " > C:\\docs\\a.pdf failed",
+                                                   b + " > C:\\docs\\b.pdf ok"}))
+            << productLog();
+        EXPECT_EQ(zq::test::PdfPageCount(host("C:\\docs\\b.pdf")), 1) << productLog();
+    }
     static fs::perms permissionsOf(const fs::path& file) {
         return fs::symlink_status(file).permissions() & fs::perms::mask;
     }
@@ -178,49 +194,25 @@ TEST_F(TheRoadOfADocument, AMergedBatchBecomesOnePdfAtTheFirstDestination) {
 
 TEST_F(TheRoadOfADocument, TakesAJobThatDidNotEndInTimeOffThePrinter) {
     win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "2");
-    const std::string a = document("a.doc");
-    const std::string b = document("b.doc");
     // Ghostscript never ends the first job; left queued it would end as the second's PDF.
-    jobData = {"%!PS\n{} loop\n", kHelloPage};
-    converter->AddFile(a);
-    converter->AddFile(b);
-    converter->StartBatch();
-    runBatch();
-
-    EXPECT_EQ(ended, (std::vector<std::string>{a + " > C:\\docs\\a.pdf failed",
-                                               a + " > C:\\docs\\a.pdf failed",
-                                               b + " > C:\\docs\\b.pdf ok"}))
-        << productLog();
+    convertTwoWhereTheFirstFails("%!PS\n{} loop\n");
     EXPECT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 0ms));
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(fs::exists(host("C:\\docs\\a.pdf")));
-    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\docs\\b.pdf")), 1) << productLog();
     // Its Ghostscript went with it: only the spooler's process runs on the machine now.
     EXPECT_EQ(zq::test::MachineProcesses(machine.path()).size(), 1u);
 }
 
 TEST_F(TheRoadOfADocument, FailsADocumentWhoseJobMadeNoPdfAndKeepsTheOlderOne) {
     boundJobsFarBeyondTheBatch();
-    const std::string a = document("a.doc");
-    const std::string b = document("b.doc");
     win::WriteWholeFile("C:\\docs\\a.pdf", "an older PDF of the user's");
-    // Ghostscript cannot convert a's job; b's converts.
-    jobData = {"%!PS\nthis is no PostScript\n", kHelloPage};
     converter->SetErrGestion(zintor::AppMsgBox);
-    converter->AddFile(a);
-    converter->AddFile(b);
-    converter->StartBatch();
-    runBatch();
-
-    EXPECT_EQ(ended, (std::vector<std::string>{a + " > C:\\docs\\a.pdf failed",
-                                               a + " > C:\\docs\\a.pdf failed",
-                                               b + " > C:\\docs\\b.pdf ok"}))
-        << productLog();
+    // Ghostscript cannot convert a's job.
+    convertTwoWhereTheFirstFails("%!PS\nthis is no PostScript\n");
     EXPECT_EQ(converter->ErrType(), zintor::PDFFileNotFound);
     EXPECT_EQ(readAll(host("C:\\docs\\a.pdf")), "an older PDF of the user's");
     EXPECT_NE(productLog().find("no PDF was made, so ProcessPDF is not run"), std::string::npos)
         << productLog();
-    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\docs\\b.pdf")), 1) << productLog();
 }
 
 TEST_F(TheRoadOfADocument, FailsADocumentAtOnceWhenItsEndCannotBeReported) {
