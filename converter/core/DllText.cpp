@@ -44,6 +44,11 @@ const Text kTexts[] = {
     {"ErrorOutputName2", &DllText::ErrorOutputName2,
      " a usable name of its own : convertion stopped",
      " ne peut pas recevoir un nom utilisable qui lui soit propre : conversion annulé"},
+    {"ErrorDllLocked", &DllText::ErrorDllLocked,
+     "The ZINTOR printer stayed busy with the batch of another conversion server : command "
+     "canceled",
+     "L'imprimante ZINTOR est restée occupée par le lot d'un autre serveur de conversion : "
+     "commande annulé"},
 };
 
 } // namespace

@@ -32,6 +32,8 @@ public:
     // file name, a name with a line break, the PDF of an earlier document of the batch).
     std::string ErrorOutputName1;
     std::string ErrorOutputName2;
+    // A batch that waited in vain for the batch of another server of the machine.
+    std::string ErrorDllLocked;
 
     // Names are compared exactly: "french", "français" and "francais" load French, "english"
     // English; any other name loads English and reads back as "english". Always returns "".

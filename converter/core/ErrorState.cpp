@@ -77,6 +77,10 @@ ErrorReport OutputNameInvalid(const DllText& t, const std::string& src) {
                      win::MB_ICONEXCLAMATION);
 }
 
+ErrorReport DllLocked(const DllText& t) {
+    return whenAsked(zintor::DllLocked, 0, t.ErrorDllLocked, win::MB_ICONEXCLAMATION);
+}
+
 } // namespace errors
 
 } // namespace zintor

@@ -64,6 +64,9 @@ ErrorReport PdfFileNotFound(const DllText& t, const std::string& src);
 ErrorReport ExcelFileEmpty(const DllText& t, const std::string& path);
 // The document's output name cannot be used: InvalidFormat, as for an entry the batch refuses.
 ErrorReport OutputNameInvalid(const DllText& t, const std::string& src);
+// Another server's batch held the machine's printer past the wait's bound: the batch is
+// refused as a whole, as for a list it cannot take.
+ErrorReport DllLocked(const DllText& t);
 
 // The text of the Word route's box when Word cannot start; it fills no field.
 std::string UnknownText(const DllText& t, std::int32_t number, const std::string& description);

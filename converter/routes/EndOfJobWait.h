@@ -2,8 +2,9 @@
 
 // The wait for the end of one print job: it ends when the end-process program reports the
 // job done ("EndConvert" = "TRUE"), when the settings file can no longer be loaded, when the
-// route has a failure pending, or when the job has taken longer than the bound. Messages are
-// dispatched between the polls, so clients' calls and timers are served meanwhile.
+// route has a failure pending, when the job has left the printer without its end reported,
+// or when the job has taken longer than the bound. Messages are dispatched between the polls,
+// so clients' calls and timers are served meanwhile.
 
 #include "routes/RouteFailure.h"
 
@@ -18,8 +19,12 @@ namespace zintor {
 
 class RouteHost;
 
-// "EndConvertTimeout" (seconds, as text) in the server's key under HKEY_CURRENT_USER;
-// missing or not a positive number: 600 s.
+// A bound in seconds, as text, in the server's key under HKEY_CURRENT_USER; `fallback` when
+// the value is missing or not a positive number.
+std::chrono::milliseconds SecondsSetting(win::zqRegistry& registry, const char* valueName,
+                                         std::chrono::milliseconds fallback);
+
+// "EndConvertTimeout"; 600 s by default.
 inline constexpr std::chrono::milliseconds kDefaultEndConvertTimeout{600'000};
 std::chrono::milliseconds EndConvertTimeout(win::zqRegistry& registry);
 
@@ -27,9 +32,18 @@ std::chrono::milliseconds EndConvertTimeout(win::zqRegistry& registry);
 inline constexpr std::int32_t kEndConvertTimeoutNumber = static_cast<std::int32_t>(0x800705B4u);
 inline constexpr const char* kEndConvertTimeoutText = "The print job did not finish in time";
 
-// A failure of its own is thrown (the route records it); the bound passing is recorded in
-// `pending` and takes the unfinished jobs off the printer. Writes "EndConvert" = "TRUE"
-// when it ends without a failure of its own.
+// The pending error of a job that left the printer unreported: the printer made no PDF (it
+// then leaves the end-process program out), or that program could not write "EndConvert".
+inline constexpr std::int32_t kEndConvertMissingNumber = static_cast<std::int32_t>(0x80004005u);
+inline constexpr const char* kEndConvertMissingText =
+    "The print job left the printer ZINTOR without its end being reported in "
+    "HKEY_CURRENT_USER\\Software\\Quenlow\\DLLs\\ZintorLib: the printer made no PDF, or the "
+    "end-process program could not write \"EndConvert\" (the printer's log zintor.log says which)";
+
+// A failure of its own is thrown (the route records it); the bound passing, or the job
+// leaving the printer unreported, is recorded in `pending` (the bound also takes the
+// unfinished jobs off the printer). Writes "EndConvert" = "TRUE" when it ends without a
+// failure of its own.
 void WaitEndConvert(RouteHost& host, PendingError& pending);
 
 } // namespace zintor

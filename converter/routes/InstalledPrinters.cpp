@@ -27,4 +27,14 @@ void DeletePrinterJobs(const std::string& printer) {
     win::ClosePrinter(handle);
 }
 
+bool PrinterHoldsJobs(const std::string& printer) {
+    win::HANDLE handle = 0;
+    if (!win::OpenPrinter(printer, &handle, nullptr))
+        return true;
+    std::vector<win::JOB_INFO_1> jobs;
+    const bool listed = win::EnumJobs(handle, 0, 0xFFFFFFFFu, 1, &jobs);
+    win::ClosePrinter(handle);
+    return !listed || !jobs.empty();
+}
+
 } // namespace zintor

@@ -18,4 +18,8 @@ std::vector<std::string> InstalledPrinterNames();
 // printer or the spooler cannot be reached.
 void DeletePrinterJobs(const std::string& printer);
 
+// False only when the spooler says the printer's queue holds no job, queued or printing;
+// true while it holds one or when the printer or the spooler cannot be reached.
+bool PrinterHoldsJobs(const std::string& printer);
+
 } // namespace zintor

@@ -3,12 +3,13 @@
 #include "core/FileChecks.h"
 #include "core/PathNames.h"
 #include "core/ServerKeys.h"
+#include "files/Files.h"
 #include "inifile/zqIniFile.h"
 #include "machine/CodePageText.h"
 #include "machine/ComError.h"
 #include "registry/zqRegistry.h"
-#include "system/Mutex.h"
-#include "system/Processes.h"
+#include "routes/ServerLog.h"
+#include "routes/SettingsBackup.h"
 #include "ui/MessageBox.h"
 
 #include <algorithm>
@@ -159,51 +160,33 @@ void PrinterSettingsFile::RestorePrinterSettings() {
         ini->SaveFile(settings_.SettingsPath);
 }
 
-PrinterSettingsFile::~PrinterSettingsFile() {
-    ReleaseBatchMutex();
-}
-
 void PrinterSettingsFile::SetLock(bool value) {
-    if (value && !batchMutex_) {
-        batchMutex_ = win::CreateMutexA(nullptr, win::FALSE, kBatchMutexName);
-        // Another server's batch owns it (two batches at once, outside the contract): this
-        // one goes on without it.
-        if (batchMutex_ && win::WaitForSingleObject(batchMutex_, 0) == win::WAIT_TIMEOUT) {
-            win::CloseHandle(batchMutex_);
-            batchMutex_ = 0;
-        }
-    }
     registry_.WriteValue("Lock", value ? "TRUE" : "FALSE", "");
-    if (!value)
-        ReleaseBatchMutex();
-}
-
-void PrinterSettingsFile::ReleaseBatchMutex() {
-    if (batchMutex_) {
-        win::ReleaseMutex(batchMutex_);
-        win::CloseHandle(batchMutex_);
-        batchMutex_ = 0;
-    }
 }
 
 void PrinterSettingsFile::RestoreAbandonedBatch() {
     if (settings_.SettingsPath.empty() || registry_.ReadValue("Lock", "") != "TRUE")
         return;
-    const win::HANDLE mutex = win::CreateMutexA(nullptr, win::FALSE, kBatchMutexName);
-    if (!mutex)
-        return;
-    if (win::WaitForSingleObject(mutex, 0) == win::WAIT_TIMEOUT) {
-        win::CloseHandle(mutex); // a live batch of another server
-        return;
-    }
-    if (FileExists(BackupPath())) {
+    const std::string backup = BackupPath();
+    const auto bytes = win::ReadWholeFile(backup);
+    if (bytes && ReadsAsPrinterSettings(*bytes)) {
         auto ini = win::zqIniFile::create();
-        if (ini->LoadFile(BackupPath()) == 0)
-            ini->SaveFile(settings_.SettingsPath);
+        if (ini->LoadFile(backup) == 0 && ini->SaveFile(settings_.SettingsPath) == 0)
+            LogServerEvent("a batch ended without putting back " + settings_.SettingsPath +
+                           "; it was put back from " + backup);
+        else
+            LogServerEvent("a batch ended without putting back " + settings_.SettingsPath + "; " +
+                           backup + " could not be copied over it");
+    } else {
+        const std::string why = !bytes ? " is missing or unreadable" : " is no settings file";
+        const bool cleared = ClearBatchSettings(settings_.SettingsPath);
+        LogServerEvent("a batch ended without putting back " + settings_.SettingsPath + "; " +
+                       backup + why + ", so the file was kept" +
+                       (cleared ? " and the batch's output name, folder, ProcessPDF, combining, "
+                                  "opening and mailing were cleared"
+                                : ", but could not be cleared of the batch's values"));
     }
     registry_.WriteValue("Lock", "FALSE", "");
-    win::ReleaseMutex(mutex);
-    win::CloseHandle(mutex);
 }
 
 } // namespace zintor

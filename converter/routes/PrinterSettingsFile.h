@@ -25,8 +25,6 @@ using ProcessExit = std::function<void()>;
 
 inline constexpr const char* kSettingsSection = "Parameters";
 inline constexpr const char* kPrinterName = "ZINTOR";
-// Owned by the server whose batch holds "Lock", machine-wide.
-inline constexpr const char* kBatchMutexName = "ZintorLib.Batch";
 
 class PrinterSettingsFile {
 public:
@@ -59,19 +57,17 @@ public:
     std::string BackupPath() const;
     bool BackupMade() const { return backupMade_; }
 
-    // "TRUE" or "FALSE" in the current key. While "Lock" is "TRUE" this object also owns
-    // the machine's batch mutex, so that other servers know a live batch holds the lock.
+    // "TRUE" or "FALSE" in the current key.
     void SetLock(bool value);
 
-    // After a server that died in the middle of a batch ("Lock" still "TRUE", nobody owning
-    // the batch mutex): the settings file is put back from the backup that batch made, and
-    // "Lock" becomes "FALSE". The caller makes sure no batch of its own process runs.
+    // After a server that died in the middle of a batch ("Lock" still "TRUE"): the settings
+    // file is put back from the backup that batch made when that reads as a settings file of
+    // the printer; otherwise the file is kept and what the batch set for its jobs is cleared.
+    // "Lock" becomes "FALSE"; the server's log says what was done. The caller holds the
+    // machine's batch mutex, so no live batch holds "Lock".
     void RestoreAbandonedBatch();
 
-    ~PrinterSettingsFile();
-
 private:
-    void ReleaseBatchMutex();
     void WriteText(win::zqIniFile& ini, const char* key, const std::string& value) const;
 
     win::zqRegistry& registry_;
@@ -79,7 +75,6 @@ private:
     PrinterListSource printers_;
     ProcessExit exit_;
     bool backupMade_ = false;
-    win::HANDLE batchMutex_ = 0;
     // The text keys that were not UTF-8 in the file: key -> (text, bytes as read).
     std::map<std::string, std::pair<std::string, std::string>> asRead_;
 };

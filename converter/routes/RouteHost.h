@@ -35,6 +35,9 @@ public:
     // Takes every job off the printer "ZINTOR" after a wait that passed its bound, so that
     // none of them makes its PDF later under another document's name.
     virtual void DeletePrinterJobs() = 0;
+    // Whether the printer "ZINTOR" may still be working on a job: false once its queue is
+    // known to be empty.
+    virtual bool PrinterHoldsJobs() = 0;
 
     // Whether the route sent anything to the printer: a merged batch appends the next
     // document only to a PDF that this batch started.

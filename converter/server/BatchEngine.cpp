@@ -7,6 +7,8 @@
 #include "core/PathNames.h"
 #include "core/ServerKeys.h"
 #include "core/TextCase.h"
+#include "files/Files.h"
+#include "machine/ComError.h"
 #include "registry/zqRegistry.h"
 #include "routes/OfficeApplications.h"
 #include "routes/OfficeRoutes.h"
@@ -15,6 +17,7 @@
 #include "server/BatchHost.h"
 #include "server/BatchProgress.h"
 #include "server/ConverterEvents.h"
+#include "server/MachineBatchLock.h"
 #include "server/ServerRouteHost.h"
 #include "server/mdlConverter.h"
 #include "ui/MessageBox.h"
@@ -46,6 +49,14 @@ bool UsableOutputName(const PrinterSettings& s) {
     return !s.OutputFile.empty() && oneLine(s.OutputFile) && oneLine(s.OutputFolder);
 }
 
+// A PDF at `path` that is not the one found there before the job.
+bool MadeSince(const std::string& path, const std::optional<win::FileVersion>& before) {
+    if (!FileExists(path))
+        return false;
+    const auto now = win::GetFileVersion(path);
+    return now && (!before || !(*now == *before));
+}
+
 bool inList(const std::string& extension, void (*addExtensions)(ExtensionList&)) {
     ExtensionList list;
     addExtensions(list);
@@ -61,13 +72,17 @@ void BatchEngine::Run() {
     {
         mdlConverter::RunningBatch running([this] { host_.Cancel(); });
         events.BatchStarted();
+        // Released only once the settings file is put back.
+        MachineBatchLock machineLock;
         try {
-            // Never back up what a batch that died left in the file.
-            settingsFile.RestoreAbandonedBatch();
-            settingsFile.BackupPrinterSettings();
-            host_.Errors().Clear();
-            if (CheckList())
-                ConvertFiles();
+            if (TakeMachineLock(machineLock)) {
+                // Never back up what a batch that died left in the file.
+                settingsFile.RestoreAbandonedBatch();
+                settingsFile.BackupPrinterSettings();
+                host_.Errors().Clear();
+                if (CheckList())
+                    ConvertFiles();
+            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -80,6 +95,21 @@ void BatchEngine::Run() {
     events.BatchTerminated();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+bool BatchEngine::TakeMachineLock(MachineBatchLock& lock) {
+    // Only a Cancel that comes while it waits ends the wait: an object keeps the Cancel of an
+    // earlier batch, which only stops its batches after their first file.
+    const bool cancelledBefore = host_.CancelRequested();
+    auto stopped = [&] {
+        return (!cancelledBefore && host_.CancelRequested()) || mdlConverter::IsStopping();
+    };
+    if (lock.Acquire(BatchWaitTimeout(host_.Registry()), stopped))
+        return true;
+    host_.Errors().Clear();
+    if (!stopped())
+        Refuse(errors::DllLocked(host_.Text()));
+    return false;
 }
 
 bool BatchEngine::CheckList() {
@@ -156,6 +186,8 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
             dst = s.OutputFile;
             host_.List().Item(i).FileDst = dst;
         }
+        pdf_ = dst;
+        pdfSources_.clear();
     }
     if (i == 1)
         firstDst = dst;
@@ -166,16 +198,16 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
     const bool named =
         UsableOutputName(s) && (host_.CombineMode() || destinations_.insert(lowerCase(dst)).second);
     bool converted = false;
+    // A PDF of that name from before this job (an earlier conversion's) is not its PDF.
+    std::optional<win::FileVersion> before;
     if (named) {
-        host_.Registry().SetValue(static_cast<win::LONG>(win::HKEY_CURRENT_USER), kServerKey, 1,
-                                  "EndProcessFile", s.OutputFile);
-        // Until this batch has printed something, no job may be appended to a PDF of
-        // another batch.
-        const bool combine = s.CombineDocuments;
-        s.CombineDocuments = combine && printedInBatch_;
-        host_.SettingsFile().SavePrinterSettings();
-        s.CombineDocuments = combine;
-        converted = RunRoute(src);
+        before = win::GetFileVersion(pdf_);
+        converted = PrintDocument(src);
+        pdfSources_.push_back(src);
+        // The printer makes a PDF its owner alone reads; others read it as they read its
+        // documents.
+        if (MadeSince(pdf_, before))
+            win::ShareNoWiderThan(pdf_, pdfSources_);
     } else {
         Refuse(errors::OutputNameInvalid(host_.Text(), src));
     }
@@ -195,7 +227,7 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
         else
             s.CombineDocuments = true;
     } else if (named) {
-        const bool found = FileExists(dst);
+        const bool found = MadeSince(dst, before);
         if (!found)
             host_.Errors().Record(errors::PdfFileNotFound(host_.Text(), src));
         events.EndConvertion(src, dst, found);
@@ -204,6 +236,32 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
         events.FileConverted(src, dst);
     }
     return true;
+}
+
+bool BatchEngine::PrintDocument(const std::string& src) {
+    PrinterSettings& s = host_.Settings();
+    // The registry failing under the batch (a damaged hive) fails this document at once, its
+    // text naming the hive; the next document tries again.
+    try {
+        host_.Registry().SetValue(static_cast<win::LONG>(win::HKEY_CURRENT_USER), kServerKey, 1,
+                                  "EndProcessFile", s.OutputFile);
+    } catch (const win::ComError&) {
+        ReportFailure(std::current_exception());
+        return false;
+    }
+    // Until this batch has printed something, no job may be appended to a PDF of another
+    // batch.
+    const bool combine = s.CombineDocuments;
+    s.CombineDocuments = combine && printedInBatch_;
+    host_.SettingsFile().SavePrinterSettings();
+    s.CombineDocuments = combine;
+    try {
+        return RunRoute(src);
+    } catch (const win::ComError&) {
+        // Only the route's first write of "EndConvert", before anything is printed, gets here.
+        ReportFailure(std::current_exception());
+        return false;
+    }
 }
 
 bool BatchEngine::RunRoute(const std::string& src) {

@@ -7,10 +7,12 @@
 #include <exception>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zintor {
 
 class BatchHost;
+class MachineBatchLock;
 struct ErrorReport;
 
 class BatchEngine {
@@ -23,6 +25,9 @@ public:
     void Run();
 
 private:
+    // Waits for the batch of another server of the machine to end, within its bound; false
+    // when it did not (the error state says so, as ErrGestion asks) or Cancel came first.
+    bool TakeMachineLock(MachineBatchLock& lock);
     // False when the list is refused as a whole (the error state says why, as ErrGestion asks).
     bool CheckList();
     // The lock, the preparation, the loop over the files and the release of the Office
@@ -32,6 +37,8 @@ private:
     void ConvertAll();
     // True when the loop goes on with the next file.
     bool ConvertOne(std::size_t position, std::string& firstDst);
+    // Writes the job's values and runs its route; false when the document failed.
+    bool PrintDocument(const std::string& src);
     bool RunRoute(const std::string& src);
     void QuitApplications();
     void Refuse(const ErrorReport& report);
@@ -44,6 +51,9 @@ private:
     bool printedInBatch_ = false;
     // The PDFs this batch made or makes, lower-cased, one document each (not merged).
     std::set<std::string> destinations_;
+    // The PDF the jobs print to now, and the documents printed into it so far.
+    std::string pdf_;
+    std::vector<std::string> pdfSources_;
 };
 
 } // namespace zintor

@@ -42,4 +42,8 @@ void ServerRouteHost::DeletePrinterJobs() {
     zintor::DeletePrinterJobs(kPrinterName);
 }
 
+bool ServerRouteHost::PrinterHoldsJobs() {
+    return zintor::PrinterHoldsJobs(kPrinterName);
+}
+
 } // namespace zintor

@@ -25,6 +25,7 @@ public:
     win::automation::DispatchPtr& PowerpointApp() override;
 
     void DeletePrinterJobs() override;
+    bool PrinterHoldsJobs() override;
 
 private:
     BatchHost& batch_;

@@ -11,6 +11,7 @@
 #include "registry/zqRegistry.h"
 #include "routes/PrinterSettingsFile.h"
 #include "server/BatchEngine.h"
+#include "server/MachineBatchLock.h"
 
 #include <thread>
 
@@ -51,9 +52,12 @@ cZintorConverter::cZintorConverter()
     settingsFile_ = std::make_unique<PrinterSettingsFile>(*registry_, settings_);
     settingsFile_->ComputeFullInstalled();
     // A server that died in a batch left the settings file as that batch had it: the user's
-    // settings come back before anything reads or backs them up.
-    if (!mdlConverter::IsRunning())
+    // settings come back before anything reads or backs them up. A live batch of any server
+    // holds the machine's batch mutex.
+    MachineBatchLock machineLock;
+    if (!mdlConverter::IsRunning() && machineLock.TryAcquire())
         settingsFile_->RestoreAbandonedBatch();
+    machineLock.Release();
     settingsFile_->LoadPrinterSettings();
     filePause_ = [] { std::this_thread::sleep_for(kFilePause); };
     BindMembers();

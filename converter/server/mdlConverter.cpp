@@ -69,6 +69,10 @@ bool IsRunning() {
     return gRunning;
 }
 
+bool IsStopping() {
+    return gStopping;
+}
+
 RunningBatch::RunningBatch(std::function<void()> cancel) {
     // The timer's own call finds the slot emptied already; any other Start while a batch is
     // pending would leave that batch to fail unseen when its timer fires inside this one.

@@ -22,6 +22,8 @@ void ScheduleStart(PendingStart start, std::function<void()> cancel);
 
 bool IsScheduled();
 bool IsRunning();
+// The server was asked to end (CancelBatches).
+bool IsStopping();
 
 // The server is asked to end (SIGTERM): the scheduled or running batch ends as on Cancel,
 // and no batch is scheduled any more (CO_E_SERVER_STOPPING).

@@ -8,17 +8,25 @@ namespace zq::endprocess {
 
 namespace {
 
+// Said on the standard error, which the printer product keeps in its log.
+int failed(const char* what, win::LONG error) {
+    std::fprintf(stderr, "zq-endprocess: cannot %s HKEY_CURRENT_USER\\%s (error %ld): %s\n", what,
+                 kServerKey, static_cast<long>(error), win::registry::lastFailureText().c_str());
+    return 1;
+}
+
 int reportEndConvert() {
     using namespace win;
     HKEY key = 0;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, kServerKey, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
-                       &key) != ERROR_SUCCESS)
-        return 1;
+    LONG result =
+        RegCreateKeyEx(HKEY_CURRENT_USER, kServerKey, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, &key);
+    if (result != ERROR_SUCCESS)
+        return failed("open", result);
     static constexpr char kTrue[] = "TRUE";
-    LONG result = RegSetValueEx(key, kEndConvertValue, REG_SZ, reinterpret_cast<const BYTE*>(kTrue),
-                                sizeof kTrue);
+    result = RegSetValueEx(key, kEndConvertValue, REG_SZ, reinterpret_cast<const BYTE*>(kTrue),
+                           sizeof kTrue);
     RegCloseKey(key);
-    return result == ERROR_SUCCESS ? 0 : 1;
+    return result == ERROR_SUCCESS ? 0 : failed("write \"EndConvert\" in", result);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "files/Files.h"
 #include "printer/ChildProcess.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace zq::printer {
@@ -12,6 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::chrono::minutes kAppendLimit{2};
+// Only its owner reads a PDF at first: the conversion server shares it as its document is.
+constexpr unsigned kPdfMode = 0600;
 
 bool appendPages(const fs::path& previous, const fs::path& pdf, const fs::path& out,
                  std::string* error) {
@@ -37,29 +42,71 @@ bool appendPages(const fs::path& previous, const fs::path& pdf, const fs::path& 
     return true;
 }
 
+bool copyInto(const fs::path& from, int out) {
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    char buffer[64 * 1024];
+    bool copied = true;
+    for (;;) {
+        ssize_t got = read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            copied = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; copied && done < got;) {
+            const ssize_t n = write(out, buffer + done, static_cast<std::size_t>(got - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            copied = n > 0;
+            done += n > 0 ? n : 0;
+        }
+        if (!copied)
+            break;
+    }
+    const int error = errno;
+    close(in);
+    errno = error;
+    return copied;
+}
+
 } // namespace
 
 bool placePdf(const fs::path& pdf, const fs::path& destination,
               const std::optional<fs::path>& previous, std::string* error) {
     std::error_code ec;
     fs::create_directories(destination.parent_path(), ec);
-    fs::path temp = win::TemporaryBeside(destination, std::to_string(getpid()) + ".part");
-    bool written = false;
+    // qpdf writes beside the converter's output, in the job's own folder; only a file of our
+    // own making goes beside the destination.
+    fs::path whole = pdf;
     if (previous) {
-        written = appendPages(*previous, pdf, temp, error);
+        whole = pdf.parent_path() / "combined.pdf";
+        if (!appendPages(*previous, pdf, whole, error))
+            return false;
+    }
+    fs::path temp;
+    const int out = win::CreateFileBeside(destination, kPdfMode, &temp, "part");
+    if (out < 0) {
+        *error = "cannot make a file beside " + destination.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    bool written = copyInto(whole, out) && fsync(out) == 0;
+    int failure = errno;
+    if (close(out) != 0 && written) {
+        written = false;
+        failure = errno;
+    }
+    if (!written) {
+        *error = "cannot write " + temp.string() + ": " + std::strerror(failure);
+    } else if (rename(temp.c_str(), destination.c_str()) == 0) {
+        return true;
     } else {
-        written = fs::copy_file(pdf, temp, fs::copy_options::overwrite_existing, ec);
-        if (!written)
-            *error = "cannot write " + temp.string() + ": " + ec.message();
+        *error = "cannot rename " + temp.string() + " to " + destination.string() + ": " +
+                 std::strerror(errno);
     }
-    if (written) {
-        fs::rename(temp, destination, ec);
-        if (!ec)
-            return true;
-        *error =
-            "cannot rename " + temp.string() + " to " + destination.string() + ": " + ec.message();
-    }
-    fs::remove(temp, ec);
+    unlink(temp.c_str());
     return false;
 }
 

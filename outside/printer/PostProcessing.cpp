@@ -6,6 +6,7 @@
 #include "printer/CommandLine.h"
 #include "printer/ProductLog.h"
 
+#include <fstream>
 #include <unistd.h>
 
 namespace zq::printer {
@@ -22,6 +23,17 @@ bool isProgramFile(const std::filesystem::path& path) {
 
 bool endsWithExe(const std::string& name) {
     return win::endsWithIgnoringCase(name, ".exe");
+}
+
+// ": " and the last line a program wrote, or "" when it wrote nothing.
+std::string lastLineOf(const std::filesystem::path& output) {
+    std::ifstream in(output);
+    std::string last;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find_first_not_of(" \t\r") != std::string::npos)
+            last = line;
+    }
+    return last.empty() ? "" : ": " + last;
 }
 
 } // namespace
@@ -73,7 +85,8 @@ ResolvedCommand resolveCommandLine(const std::string& commandLine) {
     return command;
 }
 
-void runProcessPdf(const std::string& commandLine, const ProductLog& log) {
+void runProcessPdf(const std::string& commandLine, const ProductLog& log,
+                   const std::filesystem::path& output) {
     ResolvedCommand command = resolveCommandLine(commandLine);
     if (command.programName.empty())
         return;
@@ -83,14 +96,16 @@ void runProcessPdf(const std::string& commandLine, const ProductLog& log) {
     }
     std::vector<std::string> argv{command.program->string()};
     argv.insert(argv.end(), command.arguments.begin(), command.arguments.end());
-    auto result = runAndWait(argv, {}, kProcessPdfLimit);
+    ChildOptions options;
+    options.output = output;
+    auto result = runAndWait(argv, options, kProcessPdfLimit);
     if (!result.started)
         log.write("ProcessPDF: cannot start " + argv[0]);
     else if (!result.finished)
         log.write("ProcessPDF: " + argv[0] + " still runs; the job ends without it");
     else if (result.exitCode != 0)
         log.write("ProcessPDF: " + argv[0] + " ended with exit code " +
-                  std::to_string(result.exitCode));
+                  std::to_string(result.exitCode) + lastLineOf(output));
 }
 
 void startViewer(const std::string& program, const std::vector<std::string>& args,

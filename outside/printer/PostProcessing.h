@@ -26,8 +26,10 @@ struct ResolvedCommand {
 };
 ResolvedCommand resolveCommandLine(const std::string& commandLine);
 
-// Runs the command line and waits for it, within a bound.
-void runProcessPdf(const std::string& commandLine, const ProductLog& log);
+// Runs the command line and waits for it, within a bound. Its output goes to `output`, whose
+// last line the log keeps when the command fails.
+void runProcessPdf(const std::string& commandLine, const ProductLog& log,
+                   const std::filesystem::path& output);
 
 // Starts program with its arguments and does not wait; records in the log when the
 // program is not there or does not start.

@@ -3,7 +3,9 @@
 #include "files/Files.h"
 #include "printer/ProductLayout.h"
 
+#include <cstdio>
 #include <fstream>
+#include <unistd.h>
 
 namespace zq::printer {
 
@@ -23,16 +25,15 @@ void writePreviousPdf(const ProductLayout& layout, const std::string& windowsPat
     if (!host)
         return;
     // Written beside and renamed, so a reader never sees half a line.
-    auto temp = *host;
-    temp += ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << windowsPath << '\n';
-        if (!out)
-            return;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, *host, ec);
+    std::filesystem::path temp;
+    const int fd = win::CreateFileBeside(*host, 0600, &temp);
+    if (fd < 0)
+        return;
+    const std::string line = windowsPath + "\n";
+    const bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    if (close(fd) == 0 && written && rename(temp.c_str(), host->c_str()) == 0)
+        return;
+    unlink(temp.c_str());
 }
 
 } // namespace zq::printer

@@ -114,16 +114,21 @@ public:
         // Whatever became of this job, the next one to combine appends to its destination,
         // never to the PDF of some job before it.
         writePreviousPdf(layout_, destination);
-        if (placed) {
-            if (settings->autolaunch)
-                startViewer("xdg-open", {hostOf(destination)}, "Autolaunch " + destination, log_);
-            if (settings->email)
-                startViewer("xdg-email", {"--attach", hostOf(destination)}, "Email " + destination,
-                            log_);
+        if (!placed) {
+            // The command is for a finished PDF; a server waiting for this job sees it leave
+            // the printer without its end reported.
+            if (!settings->processPdf.empty())
+                note("no PDF was made, so ProcessPDF is not run");
+            return 1;
         }
+        if (settings->autolaunch)
+            startViewer("xdg-open", {hostOf(destination)}, "Autolaunch " + destination, log_);
+        if (settings->email)
+            startViewer("xdg-email", {"--attach", hostOf(destination)}, "Email " + destination,
+                        log_);
         if (!settings->processPdf.empty())
-            runProcessPdf(settings->processPdf, log_);
-        return placed ? 0 : 1;
+            runProcessPdf(settings->processPdf, log_, folder_.file("processpdf.log"));
+        return 0;
     }
 
 private:
@@ -179,8 +184,9 @@ private:
                  ", not this job's destination; a new PDF is started");
             return std::nullopt;
         }
+        // A link in its place is nobody's PDF of this job.
         std::error_code ec;
-        if (!fs::is_regular_file(*host, ec)) {
+        if (!fs::is_regular_file(fs::symlink_status(*host, ec))) {
             note("the previous PDF " + *windowsPath + " is gone; a new PDF is started");
             return std::nullopt;
         }

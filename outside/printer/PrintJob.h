@@ -1,8 +1,8 @@
 #pragma once
 
 // One job on the product's port, from the spooled data to the finished PDF: convert, name,
-// append, open, mail, and last the post-processing command, which runs whatever happened
-// before it so that a waiting server always sees the job end.
+// append, open, mail, and last the post-processing command, which runs only after a PDF
+// reached its destination (a job that made none ends without it).
 
 #include <string>
 

@@ -83,7 +83,8 @@ BOOL copyHostFile(const fs::path& from, const struct stat& fromStat, const fs::p
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return failFromErrno(from);
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A new copy is never readable wider than its source, not even while it is written.
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, fromStat.st_mode & 07777);
     if (out < 0) {
         int error = errno;
         close(in);

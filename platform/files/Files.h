@@ -41,6 +41,13 @@ std::string WindowsPath(const std::filesystem::path& hostPath);
 // `tag`, with the name cut (at a character's start) so that a target whose name is near the
 // longest a folder holds still gets one. `tag` should make it unique (the process id...).
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target, std::string_view tag);
+// A new file beside `target`, to be written whole and renamed over it: named as
+// TemporaryBeside names it with a random tag ending in `suffix`, so nobody can foretell the
+// name and plant a file or a link there, and made with O_CREAT | O_EXCL | O_NOFOLLOW, so a
+// name that is taken is never opened. `mode` is the new file's (the umask may narrow it).
+// The open descriptor, or -1 with errno set; *made names the file.
+int CreateFileBeside(const std::filesystem::path& target, unsigned mode,
+                     std::filesystem::path* made, std::string_view suffix = "tmp");
 
 // Attributes are kept by the platform beside the host's own: directory; read-only is a file
 // without the host's write bits; a name starting with "." is hidden as well. A call that
@@ -65,6 +72,26 @@ BOOL DeleteFile(std::string_view path);
 BOOL CreateDirectory(std::string_view path);
 // The file's size in bytes, or nothing when it cannot be read (last error set).
 std::optional<std::uint64_t> GetFileSize(std::string_view path);
+
+// What tells one version of a file from the next: a file replaced, or written to, since a
+// version was taken differs from it.
+struct FileVersion {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0; // nanoseconds
+    std::int64_t changed = 0;  // nanoseconds, the inode's change
+    bool operator==(const FileVersion&) const = default;
+};
+// The version of the file a path names now (a link followed), or nothing when there is none.
+std::optional<FileVersion> GetFileVersion(std::string_view path);
+
+// Lets group and others read and write the file only as far as they may read and write
+// every one of `documents`, and a new file of this process may be shared (its umask); the
+// owner reads and writes. For a file made from documents: it is shared no wider than they
+// are. A link is not followed. FALSE with the last error set when a document cannot be
+// looked at or the file cannot be changed.
+BOOL ShareNoWiderThan(std::string_view path, const std::vector<std::string>& documents);
 
 // A file opened as std::fopen would (mode "wb", "ab", "r+b", ...), or nullptr with the last
 // error set: ERROR_SHARING_VIOLATION while it is held, ERROR_ACCESS_DENIED when read-only.

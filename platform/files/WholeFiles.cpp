@@ -3,10 +3,12 @@
 #include "files/HostPaths.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
+#include <random>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +17,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<unsigned> tempCounter{0};
+// A tag nobody can foretell: 64 random bits.
+std::string randomTag() {
+    std::uint64_t bits = 0;
+    std::size_t got = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(&bits);
+    while (got < sizeof bits) {
+        const ssize_t n = getrandom(bytes + got, sizeof bits - got, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got < sizeof bits) // no entropy to be had: the kernel is too old for getrandom
+        bits ^= std::random_device{}() | static_cast<std::uint64_t>(std::random_device{}()) << 32;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+    return text;
+}
 
 bool writeAll(int fd, std::string_view content) {
     while (!content.empty()) {
@@ -30,19 +50,6 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
-// A fresh file beside the target; hidden by its leading dot, so no search lists it.
-int openTempBeside(const fs::path& target, fs::path& temp) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = TemporaryBeside(target, std::to_string(getpid()) + "." +
-                                           std::to_string(tempCounter++) + ".tmp");
-        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 void syncFolder(const fs::path& folder) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -52,6 +59,19 @@ void syncFolder(const fs::path& folder) {
 }
 
 } // namespace
+
+int CreateFileBeside(const fs::path& target, unsigned mode, fs::path* made,
+                     std::string_view suffix) {
+    // A clash of 64 random bits is next to impossible; a few tries cover it.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        *made = TemporaryBeside(target, randomTag() + "." + std::string(suffix));
+        const int fd = open(made->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            static_cast<mode_t>(mode & 07777));
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
 
 fs::path TemporaryBeside(const fs::path& target, std::string_view tag) {
     const std::size_t longest = NAME_MAX - 2 - std::min<std::size_t>(tag.size(), NAME_MAX / 2);
@@ -138,8 +158,9 @@ BOOL WriteWholeFile(std::string_view path, std::string_view content) {
         keptAttributes = *stored;
     }
 
+    // Never wider than the file it replaces, not even before its mode is set.
     fs::path temp;
-    int fd = openTempBeside(target, temp);
+    int fd = CreateFileBeside(target, exists ? st.st_mode & 07777 : 0666, &temp);
     if (fd < 0) {
         SetLastError(files::win32ErrorFor(errno, target));
         return FALSE;

@@ -1,5 +1,6 @@
 #include "spooler/SpoolFolder.h"
 
+#include "files/Files.h"
 #include "machine/Machine.h"
 
 #include <algorithm>
@@ -55,9 +56,10 @@ std::string uniqueSuffix() {
            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+// A job holds a document's pages: only its owner reads it.
 bool writeAtomically(const fs::path& target, std::string_view content) {
-    fs::path temp = target.parent_path() / ("tmp-" + uniqueSuffix());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fs::path temp;
+    int fd = CreateFileBeside(target, 0600, &temp);
     if (fd < 0)
         return false;
     std::size_t done = 0;

@@ -32,6 +32,7 @@ public:
     win::automation::DispatchPtr& ExcelApp() override { return excel; }
     win::automation::DispatchPtr& PowerpointApp() override { return powerpoint; }
     void DeletePrinterJobs() override { ++jobDeletions; }
+    bool PrinterHoldsJobs() override { return printerHoldsJobs; }
 
     // The server key's value, or a key of the settings file as it is on disk now.
     std::string Value(const std::string& name);
@@ -49,6 +50,8 @@ public:
     win::automation::DispatchPtr powerpoint;
     int saves = 0;
     int jobDeletions = 0;
+    // A printer whose jobs never end unless a test says they did.
+    bool printerHoldsJobs = true;
     // Saves from this one on return false.
     int failSavesFrom = -1;
 };

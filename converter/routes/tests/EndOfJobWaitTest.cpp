@@ -77,6 +77,32 @@ TEST_F(AnEndOfJobWait, EndsAtOnceOnAFailureAlreadyPending) {
     EXPECT_EQ(host.Value("EndConvert"), "TRUE");
 }
 
+TEST_F(AnEndOfJobWait, EndsAtOnceWhenTheJobLeftThePrinterUnreported) {
+    setBound("600");
+    struct Case {
+        const char* endConvert; // as the job left it
+        bool failed;
+    };
+    for (const Case& c : {Case{"FALSE", true}, Case{"TRUE", false}}) {
+        host.registry->WriteValue("EndConvert", "FALSE", "");
+        zintor::PendingError result;
+        // The job is printing at first, then leaves the printer.
+        after(100ms, [&] {
+            host.registry->WriteValue("EndConvert", c.endConvert, "");
+            host.printerHoldsJobs = false;
+        });
+        host.printerHoldsJobs = true;
+        zintor::WaitEndConvert(host, result);
+        EXPECT_EQ(result.IsPending(), c.failed) << c.endConvert;
+        if (c.failed) {
+            EXPECT_EQ(result.Number(), zintor::kEndConvertMissingNumber);
+            EXPECT_EQ(result.Description(), zintor::kEndConvertMissingText);
+        }
+        EXPECT_EQ(host.jobDeletions, 0);
+        EXPECT_EQ(host.Value("EndConvert"), "TRUE");
+    }
+}
+
 TEST_F(AnEndOfJobWait, FailsWithoutItsFinalWriteWhenTheIniComponentIsMissing) {
     std::ofstream(win::machine::stateFile("missing-components")) << "zqIniFile\n";
     EXPECT_THROW(zintor::WaitEndConvert(host, pending), win::ComError);

@@ -8,17 +8,15 @@
 #include "inifile/zqIniFile.h"
 #include "machine/Machine.h"
 #include "registry/zqRegistry.h"
-#include "system/Mutex.h"
-#include "system/Processes.h"
+#include "routes/ServerLog.h"
+#include "system/MachineLog.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
 
 #include <algorithm>
 #include <fstream>
-#include <future>
 #include <gtest/gtest.h>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -259,69 +257,71 @@ TEST_F(ASettingsFile, BackupAndRestoreDoNothingWithoutASettingsPath) {
     EXPECT_FALSE(win::ReadWholeFile(kBackup).has_value());
 }
 
-// Whether another thread (standing for another server) finds the batch mutex free.
-bool batchMutexFree() {
-    bool free = false;
-    std::thread([&] {
-        const win::HANDLE mutex = win::CreateMutexA(nullptr, win::FALSE, zintor::kBatchMutexName);
-        free = win::WaitForSingleObject(mutex, 0) != win::WAIT_TIMEOUT;
-        if (free)
-            win::ReleaseMutex(mutex);
-        win::CloseHandle(mutex);
-    }).join();
-    return free;
-}
-
-TEST_F(ASettingsFile, LockIsWrittenInTheCurrentKeyAndHeldForOtherServersToSee) {
+TEST_F(ASettingsFile, LockIsWrittenInTheCurrentKey) {
     file.SetLock(true);
     EXPECT_EQ(registry->ReadValue("Lock", ""), "TRUE");
-    EXPECT_FALSE(batchMutexFree());
     file.SetLock(false);
     EXPECT_EQ(registry->ReadValue("Lock", ""), "FALSE");
-    EXPECT_TRUE(batchMutexFree());
 }
 
-TEST_F(ASettingsFile, PutsBackTheFileOfABatchThatDiedHoldingTheLock) {
+TEST_F(ASettingsFile, PutsBackTheFileOfABatchThatDiedOnlyFromABackupThatReadsAsOne) {
     const std::string users = "[Parameters]\r\nOutput File=mine\r\nQuiet=1\r\n";
-    const std::string batchState = "[Parameters]\r\nOutput File=C:\\docs\\a.pdf\r\n";
+    const std::string batchState =
+        "[Parameters]\r\nAutolaunch=1\r\nEmail=1\r\nCombine Documents=1\r\n"
+        "ProcessPDF=C:\\ZINTOR\\endprocess.exe -EndConvert\r\nConversion Parameters=-q \r\n"
+        "Output File=C:\\docs\\a.pdf\r\nOutput Folder=C:\\docs\\\r\nQuiet=1\r\n";
+    std::string noise;
+    for (int i = 0; i < 300; ++i)
+        noise += static_cast<char>((i * 151 + 7) % 256);
     install(users);
-    ASSERT_TRUE(win::WriteWholeFile(kBackup, users));
     struct Case {
         const char* what;
         const char* lock;
-        bool liveBatch;
+        std::optional<std::string> backup;
         bool restored;
     };
-    for (const Case& c :
-         {Case{"a batch that died", "TRUE", false, true}, Case{"no batch", "FALSE", false, false},
-          Case{"a batch of another server", "TRUE", true, false}}) {
+    const Case cases[] = {
+        {"a batch that died", "TRUE", users, true},
+        {"no batch", "FALSE", users, false},
+        {"a backup of random bytes", "TRUE", noise, false},
+        {"an empty backup", "TRUE", "", false},
+        {"no backup", "TRUE", std::nullopt, false},
+        {"a backup of another INI file", "TRUE", "[Other]\r\nOutput File=x\r\n", false},
+        {"settings with a line of garbage", "TRUE", users + "\x01\x02garbage\r\n", false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeIni(batchState);
-        registry->WriteValue("Lock", c.lock, "");
-        std::optional<PrinterSettingsFile> other;
-        zintor::PrinterSettings otherSettings;
-        std::thread server;
-        if (c.liveBatch) {
-            // A batch of a server on another thread owns the mutex the whole time.
-            std::promise<void> owned, done;
-            auto finished = done.get_future();
-            server = std::thread([&, finished = std::move(finished)]() mutable {
-                other.emplace(*registry, otherSettings);
-                other->SetLock(true);
-                owned.set_value();
-                finished.wait();
-                other.reset();
-            });
-            owned.get_future().wait();
-            file.RestoreAbandonedBatch();
-            done.set_value();
-            server.join();
-        } else {
-            file.RestoreAbandonedBatch();
+        win::DeleteFile(kBackup);
+        if (c.backup) {
+            ASSERT_TRUE(win::WriteWholeFile(kBackup, *c.backup));
         }
-        EXPECT_EQ(readIni(), c.restored ? users : batchState);
-        EXPECT_EQ(registry->ReadValue("Lock", ""),
-                  c.restored ? "FALSE" : (c.liveBatch ? "TRUE" : c.lock));
+        registry->WriteValue("Lock", c.lock, "");
+        const auto logged = win::host::machineLines(zintor::kServerLogName).size();
+        file.RestoreAbandonedBatch();
+        EXPECT_EQ(registry->ReadValue("Lock", ""), "FALSE");
+        if (std::string(c.lock) == "FALSE") {
+            EXPECT_EQ(readIni(), batchState);
+            EXPECT_EQ(win::host::machineLines(zintor::kServerLogName).size(), logged);
+            continue;
+        }
+        const auto lines = win::host::machineLines(zintor::kServerLogName);
+        ASSERT_EQ(lines.size(), logged + 1);
+        EXPECT_NE(lines.back().find(kBackup), std::string::npos) << lines.back();
+        if (c.restored) {
+            EXPECT_EQ(readIni(), users);
+            continue;
+        }
+        // The file is kept, without what the dead batch set for its jobs.
+        EXPECT_NE(lines.back().find("was kept"), std::string::npos) << lines.back();
+        EXPECT_EQ(key("Output File"), "");
+        EXPECT_EQ(key("Output Folder"), "");
+        EXPECT_EQ(key("ProcessPDF"), "");
+        for (const char* flag : {"Autolaunch", "Email", "Combine Documents"}) {
+            EXPECT_EQ(key(flag), "0") << flag;
+        }
+        EXPECT_EQ(key("Conversion Parameters"), "-q ");
+        EXPECT_EQ(key("Quiet"), "1");
     }
 }
 

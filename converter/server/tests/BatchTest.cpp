@@ -13,7 +13,9 @@
 #include "routes/testing/FakeEndProcess.h"
 #include "routes/testing/FakeOffice.h"
 #include "server/BatchProgress.h"
+#include "server/MachineBatchLock.h"
 #include "server/cZintorConverter.h"
+#include "system/Mutex.h"
 #include "testsupport/MessagePump.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
@@ -181,6 +183,23 @@ struct ABatch : ::testing::Test {
     }
 };
 
+// Another server (of another session) holds the machine's batch mutex while its batch runs.
+struct AnotherServersBatch {
+    win::HANDLE mutex = win::CreateMutexA(nullptr, win::FALSE, zintor::kBatchMutexName);
+    bool held = win::WaitForSingleObject(mutex, 0) == win::WAIT_OBJECT_0;
+    ~AnotherServersBatch() { win::CloseHandle(mutex); }
+    void end() {
+        if (held)
+            win::ReleaseMutex(mutex);
+        held = false;
+    }
+    // Whether a server could start a batch now.
+    static bool machineFree() {
+        AnotherServersBatch look;
+        return look.held;
+    }
+};
+
 TEST_F(ABatch, SeesTheInstalledProduct) {
     EXPECT_TRUE(converter->FullInstalled());
 }
@@ -211,11 +230,12 @@ TEST_F(ABatch, RaisesTheEventsOfEachKindOfFile) {
          false,
          false,
          {end(b, bPdf, false), end(b, bPdf, false), converted(b, bPdf)}},
+        // A PDF from before the job is not taken for the job's.
         {"single, failed, earlier PDF",
          false,
          false,
          true,
-         {end(b, bPdf, false), end(b, bPdf, true), converted(b, bPdf)}},
+         {end(b, bPdf, false), end(b, bPdf, false), converted(b, bPdf)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,7 +272,7 @@ TEST_F(ABatch, RaisesTheEventsOfEachKindOfFile) {
         expected.push_back("BatchTerminated");
         EXPECT_EQ(seen, expected);
         EXPECT_EQ(pauses, 2);
-        if (!c.merged && !c.pdf) {
+        if (!c.merged && !(c.pdf && c.routeOk)) {
             EXPECT_EQ(converter->ErrType(), zintor::PDFFileNotFound);
             EXPECT_EQ(converter->ErrNumber(), static_cast<std::int32_t>(0x80040007u));
             EXPECT_EQ(converter->ErrLibelle(), "Can't generate file " + b + " ");
@@ -469,6 +489,17 @@ TEST_F(ABatch, AppendsNothingToAnotherBatchsPdfWhenItsFirstFileFailsBeforePrinti
 TEST_F(ABatch, PutsBackTheSettingsOfABatchThatDiedBeforeItReadsOrBacksThemUp) {
     const std::string batchState = "[Parameters]\r\nOutput File=C:\\docs\\x.pdf\r\n";
     const std::string backup = "C:\\Program Files\\zintor\\res\\zintor.qld";
+    {
+        SCOPED_TRACE("while another server's batch runs");
+        win::WriteWholeFile(backup, kOriginalSettings);
+        win::WriteWholeFile(kSettingsPath, batchState);
+        registry->SetValue(hkcu(), zintor::kServerKey, 1, "Lock", "TRUE");
+        AnotherServersBatch live;
+        ASSERT_TRUE(live.held);
+        auto another = std::make_shared<cZintorConverter>();
+        EXPECT_EQ(win::ReadWholeFile(kSettingsPath), batchState);
+        EXPECT_EQ(value("Lock"), "TRUE");
+    }
     for (const bool atCreation : {true, false}) {
         SCOPED_TRACE(atCreation ? "at creation" : "at the batch");
         win::WriteWholeFile(backup, kOriginalSettings);
@@ -485,6 +516,72 @@ TEST_F(ABatch, PutsBackTheSettingsOfABatchThatDiedBeforeItReadsOrBacksThemUp) {
             EXPECT_EQ(win::ReadWholeFile(backup), kOriginalSettings);
             EXPECT_EQ(win::ReadWholeFile(kSettingsPath), kOriginalSettings);
         }
+    }
+}
+
+TEST_F(ABatch, WaitsForTheBatchOfAnotherServerOfTheMachineWithinItsBound) {
+    const auto a = document("a.doc");
+    const std::string backup = "C:\\Program Files\\zintor\\res\\zintor.qld";
+    converter->SetErrGestion(zintor::AppMsgBox);
+    struct Case {
+        const char* what;
+        const char* bound;
+        std::function<void(AnotherServersBatch&)> onceStarted;
+        bool converted;
+        zintor::ZintorConverterError type;
+    };
+    const Case cases[] = {
+        {"the other batch ends", "60", [](AnotherServersBatch& other) { other.end(); }, true,
+         zintor::NoError},
+        {"the other batch outlasts the bound", "0.5", nullptr, false, zintor::DllLocked},
+        {"the client cancels", "60", [this](AnotherServersBatch&) { converter->Cancel(); }, false,
+         zintor::NoError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        jobs.clear();
+        win::DeleteFile(backup);
+        win::DeleteFile("C:\\docs\\a.pdf");
+        pdfOfJob = {{"Word", "C:\\docs\\a.pdf"}};
+        registry->SetValue(hkcu(), zintor::kServerKey, 1, "BatchWaitTimeout", c.bound);
+        AnotherServersBatch other;
+        ASSERT_TRUE(other.held);
+        // Once the batch has started and waits, nothing of it has touched the settings file.
+        bool waited = false;
+        const win::UINT_PTR look = win::SetTimer(20, [&](win::UINT_PTR) {
+            if (seen != Seen{"BatchStarted"} || waited)
+                return;
+            waited = !win::ReadWholeFile(backup) && jobs.empty();
+            if (c.onceStarted)
+                c.onceStarted(other);
+        });
+        bool heldWhilePrinting = false;
+        atPrintOut = [&] { heldWhilePrinting = !AnotherServersBatch::machineFree(); };
+        converter->ClearListOfFile();
+        converter->AddFile(a);
+        runSingle();
+        win::KillTimer(look);
+
+        EXPECT_TRUE(waited);
+        EXPECT_EQ(seen.back(), "BatchTerminated");
+        EXPECT_EQ(converter->ErrType(), c.type);
+        EXPECT_EQ(converter->ErrNumber(), 0);
+        if (c.converted) {
+            EXPECT_NE(std::find(seen.begin(), seen.end(), end(a, "C:\\docs\\a.pdf", true)),
+                      seen.end());
+            EXPECT_TRUE(heldWhilePrinting);
+        } else {
+            EXPECT_EQ(seen, (Seen{"BatchStarted", "BatchTerminated"}));
+            EXPECT_TRUE(jobs.empty());
+            EXPECT_EQ(win::ReadWholeFile(kSettingsPath), kOriginalSettings);
+        }
+        if (c.type == zintor::DllLocked) {
+            EXPECT_EQ(converter->ErrLibelle(), "The ZINTOR printer stayed busy with the batch of "
+                                               "another conversion server : command canceled");
+        }
+        other.end();
+        EXPECT_TRUE(AnotherServersBatch::machineFree());
     }
 }
 

@@ -25,10 +25,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,8 @@ struct TheRoadOfADocument : ::testing::Test {
     bool terminated = false;
     // What Word prints for each document in turn; a page of greeting when nothing is left.
     std::vector<std::string> jobData;
+    // Done as Word prints, before the job reaches the printer.
+    std::function<void()> atPrintOut;
 
     void SetUp() override {
         win::SetMessageBoxBackend(&boxes);
@@ -90,6 +94,8 @@ struct TheRoadOfADocument : ::testing::Test {
         activePrinters.push_back(printer);
         if (printer != "ZINTOR")
             throw win::ComError(win::E_FAIL, "Word printed to " + printer);
+        if (atPrintOut)
+            atPrintOut();
         std::string data = kHelloPage;
         if (!jobData.empty()) {
             data = jobData.front();
@@ -120,6 +126,29 @@ struct TheRoadOfADocument : ::testing::Test {
     void runBatch() {
         ASSERT_TRUE(zq::test::pumpUntil([this] { return terminated; }, 180s))
             << "the batch did not end";
+    }
+    // A wait that ends only by its bound would fail the batch's three minutes.
+    void boundJobsFarBeyondTheBatch() {
+        win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "600");
+    }
+    // Converts a.doc, whose job is `firstJob`, then b.doc, a page of greeting: a fails (its
+    // route, then its PDF), b converts.
+    void convertTwoWhereTheFirstFails(const std::string& firstJob) {
+        const std::string a = document("a.doc");
+        const std::string b = document("b.doc");
+        jobData = {firstJob, kHelloPage};
+        converter->AddFile(a);
+        converter->AddFile(b);
+        converter->StartBatch();
+        runBatch();
+        EXPECT_EQ(ended, (std::vector<std::string>{a + " > C:\\docs\\a.pdf failed",
+                                                   a + " > C:\\docs\\a.pdf failed",
+                                                   b + " > C:\\docs\\b.pdf ok"}))
+            << productLog();
+        EXPECT_EQ(zq::test::PdfPageCount(host("C:\\docs\\b.pdf")), 1) << productLog();
+    }
+    static fs::perms permissionsOf(const fs::path& file) {
+        return fs::symlink_status(file).permissions() & fs::perms::mask;
     }
 };
 
@@ -166,27 +195,15 @@ TEST_F(TheRoadOfADocument, AMergedBatchBecomesOnePdfAtTheFirstDestination) {
 
 TEST_F(TheRoadOfADocument, TakesAJobThatDidNotEndInTimeOffThePrinter) {
     win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "2");
-    const std::string a = document("a.doc");
-    const std::string b = document("b.doc");
-    // Ghostscript never ends the first job; left queued it would end as the second's PDF.
-    jobData = {"%!PS\n{} loop\n", kHelloPage};
     int printed = 0;
-    office.onPrintOut = [this, &printed](const std::string& document) {
+    atPrintOut = [&printed] {
         // The second job ends in its own time, however busy the machine.
         if (++printed == 2)
             win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout",
                                        "60");
-        printOut(document);
     };
-    converter->AddFile(a);
-    converter->AddFile(b);
-    converter->StartBatch();
-    runBatch();
-
-    EXPECT_EQ(ended, (std::vector<std::string>{a + " > C:\\docs\\a.pdf failed",
-                                               a + " > C:\\docs\\a.pdf failed",
-                                               b + " > C:\\docs\\b.pdf ok"}))
-        << productLog();
+    // Ghostscript never ends the first job; left queued it would end as the second's PDF.
+    convertTwoWhereTheFirstFails("%!PS\n{} loop\n");
     EXPECT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 30s));
     // Its Ghostscript went with it: only the spooler's process is left on the machine, and
     // nothing can write the first job's PDF any more.
@@ -194,7 +211,104 @@ TEST_F(TheRoadOfADocument, TakesAJobThatDidNotEndInTimeOffThePrinter) {
         [this] { return zq::test::MachineProcesses(machine.path()).size() == 1; }, 30s))
         << zq::test::MachineProcesses(machine.path()).size() << " processes";
     EXPECT_FALSE(fs::exists(host("C:\\docs\\a.pdf")));
-    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\docs\\b.pdf")), 1) << productLog();
+}
+
+TEST_F(TheRoadOfADocument, FailsADocumentWhoseJobMadeNoPdfAndKeepsTheOlderOne) {
+    boundJobsFarBeyondTheBatch();
+    win::WriteWholeFile("C:\\docs\\a.pdf", "an older PDF of the user's");
+    converter->SetErrGestion(zintor::AppMsgBox);
+    // Ghostscript cannot convert a's job.
+    convertTwoWhereTheFirstFails("%!PS\nthis is no PostScript\n");
+    EXPECT_EQ(converter->ErrType(), zintor::PDFFileNotFound);
+    EXPECT_EQ(readAll(host("C:\\docs\\a.pdf")), "an older PDF of the user's");
+    EXPECT_NE(productLog().find("no PDF was made, so ProcessPDF is not run"), std::string::npos)
+        << productLog();
+}
+
+TEST_F(TheRoadOfADocument, FailsADocumentAtOnceWhenItsEndCannotBeReported) {
+    boundJobsFarBeyondTheBatch();
+    struct Case {
+        const char* what;
+        bool whilePrinting; // or before the batch
+        std::function<void()> breakRoad;
+        std::string named; // what the document's error text names
+    };
+    const fs::path hive = machine.path() / "hkcu.sqlite";
+    const Case cases[] = {
+        {"an end-process program that cannot write", false,
+         [] {
+             win::registry::writeString(win::HKEY_LOCAL_MACHINE, kServerKey, "EndProcessExe",
+                                        "Z:\\bin\\false");
+         },
+         "HKEY_CURRENT_USER\\Software\\Quenlow\\DLLs\\ZintorLib"},
+        {"a hive damaged under the server", true,
+         [&] {
+             // The hive and its write-ahead log, which holds what was not checkpointed yet.
+             for (const char* suffix : {"", "-wal"}) {
+                 const fs::path garbage = machine.path() / "garbage";
+                 std::ofstream(garbage, std::ios::binary) << std::string(8192, '\x5a');
+                 fs::rename(garbage, hive.string() + suffix);
+             }
+         },
+         hive.string()},
+    };
+    std::string endProcess;
+    win::registry::readString(win::HKEY_LOCAL_MACHINE, kServerKey, "EndProcessExe", &endProcess);
+    converter->SetErrGestion(zintor::AppMsgBox);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        win::registry::writeString(win::HKEY_LOCAL_MACHINE, kServerKey, "EndProcessExe",
+                                   endProcess);
+        const std::string a = document("a.doc");
+        ended.clear();
+        terminated = false;
+        if (c.whilePrinting)
+            atPrintOut = c.breakRoad;
+        else
+            c.breakRoad();
+        converter->ClearListOfFile();
+        converter->AddFile(a);
+        converter->StartBatch();
+        runBatch();
+        ASSERT_FALSE(ended.empty());
+        EXPECT_EQ(ended.front(), a + " > C:\\docs\\a.pdf failed") << productLog();
+        EXPECT_NE(converter->ErrLibelle().find(c.named), std::string::npos)
+            << converter->ErrLibelle() << "\n"
+            << productLog();
+    }
+}
+
+TEST_F(TheRoadOfADocument, SharesThePdfNoWiderThanItsDocumentAndFollowsNoLink) {
+    // What the user's umask lets a new file have: read for all, write for the owner.
+    const mode_t umaskBefore = ::umask(022);
+    const std::string a = document("private.doc");
+    const std::string b = document("shared.doc");
+    fs::permissions(host(a), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(host(b), fs::perms::owner_read | fs::perms::owner_write |
+                                 fs::perms::group_read | fs::perms::others_read);
+    // A link planted where b's PDF goes, to a file of somebody else's.
+    const fs::path victim = machine.path() / "victim";
+    std::ofstream(victim) << "not to be written";
+    fs::create_symlink(victim, host("C:\\docs\\shared.pdf"));
+    converter->AddFile(a);
+    converter->AddFile(b);
+    converter->StartBatch();
+    runBatch();
+
+    EXPECT_EQ(ended, (std::vector<std::string>{a + " > C:\\docs\\private.pdf ok",
+                                               b + " > C:\\docs\\shared.pdf ok"}))
+        << productLog();
+    EXPECT_EQ(permissionsOf(host("C:\\docs\\private.pdf")),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(host("C:\\docs\\shared.pdf"))));
+    EXPECT_EQ(permissionsOf(host("C:\\docs\\shared.pdf")),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+    EXPECT_EQ(readAll(victim), "not to be written");
+    // Nothing of the printer's is left beside the PDFs.
+    for (const auto& entry : fs::directory_iterator(host("C:\\docs")))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    ::umask(umaskBefore);
 }
 
 } // namespace

@@ -110,33 +110,69 @@ TEST_F(PrintJob, TheEndProcessProgramReportsTheEndOfEveryJob) {
     }
 }
 
-TEST_F(PrintJob, AFailedConversionLeavesNoPdfButStillEndsTheJob) {
+TEST_F(PrintJob, AJobThatMakesNoPdfLeavesNoneAndDoesNotRunProcessPdf) {
     struct Case {
         const char* what;
         std::string command;
         std::string data;
+        std::string folder;
         const char* logged;
     };
+    const std::string converter = productFolder_ + "res\\convert\\gswin32c.exe";
     const Case cases[] = {
-        {"missing converter", productFolder_ + "res\\convert\\nothere.exe", kHelloJob,
+        {"missing converter", productFolder_ + "res\\convert\\nothere.exe", kHelloJob, "C:\\out\\",
          "is missing"},
-        {"failing converter", productFolder_ + "res\\convert\\gswin32c.exe",
-         "%!PS\nthis is no postscript at all\n", "the converter failed"},
+        {"failing converter", converter, "%!PS\nthis is no postscript at all\n", "C:\\out\\",
+         "the converter failed"},
+        // A folder that cannot be made (a file is in its way), as a full disk refuses the PDF.
+        {"destination not writable", converter, kHelloJob, "C:\\out\\blocker\\",
+         "the PDF did not reach C:\\out\\blocker\\failed.pdf"},
     };
-    setSettings({{"Output Folder", "C:\\out\\"},
-                 {"Output File", "failed"},
-                 {"ProcessPDF", processPdfCommand()}});
+    fs::create_directories(host("C:\\out"));
+    std::ofstream(host("C:\\out\\blocker")) << "a file";
     for (const auto& c : cases) {
+        setSettings({{"Output Folder", c.folder},
+                     {"Output File", "failed"},
+                     {"ProcessPDF", processPdfCommand()}});
         configurePort(c.command, "@" + productFolder_ +
                                      "res\\pdfwrite.rsp -sOutputFile=\"%1\" -c save pop -f -");
         setEndConvert("FALSE");
         EXPECT_EQ(printJob(c.data), 1) << c.what;
-        EXPECT_FALSE(fs::exists(host("C:\\out\\failed.pdf"))) << c.what;
+        EXPECT_FALSE(fs::exists(host(c.folder + "failed.pdf"))) << c.what;
         EXPECT_NE(logText().find(c.logged), std::string::npos) << c.what << "\n" << logText();
-        EXPECT_EQ(endConvert(), "TRUE") << c.what;
+        // No end is reported for a PDF that is not there; a waiting server sees the job
+        // leave the printer.
+        EXPECT_NE(logText().find("no PDF was made, so ProcessPDF is not run"), std::string::npos)
+            << c.what;
+        EXPECT_EQ(endConvert(), "FALSE") << c.what;
     }
-    EXPECT_TRUE(!fs::exists(host("C:\\out")) || fs::is_empty(host("C:\\out")))
+    // Nothing but the file in the way: no partial PDF, no temporary file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(host("C:\\out")), fs::directory_iterator()), 1)
         << "a partial file was left";
+}
+
+TEST_F(PrintJob, WritesThePdfForItsOwnerAloneAndNeverThroughALinkInItsPlace) {
+    const fs::path victim = machine_.path() / "victim";
+    std::ofstream(victim) << "not to be written";
+    fs::create_directories(host("C:\\out"));
+    fs::create_symlink(victim, host("C:\\out\\report.pdf"));
+    setSettings({{"Output Folder", "C:\\out\\"}, {"Output File", "report"}});
+    ASSERT_EQ(printJob(kHelloJob), 0) << logText();
+    const fs::path pdf = host("C:\\out\\report.pdf");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(pdf)));
+    EXPECT_EQ(zq::test::PdfPageCount(pdf), 1);
+    EXPECT_EQ(fs::status(pdf).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not to be written");
+
+    // A link put in place of the PDF that the next job appends to is not read.
+    fs::remove(pdf);
+    fs::create_symlink(victim, pdf);
+    setSettings({{"Combine Documents", "1"}});
+    ASSERT_EQ(printJob(kHelloJob), 0) << logText();
+    EXPECT_EQ(zq::test::PdfPageCount(pdf), 1);
+    EXPECT_NE(logText().find("is gone; a new PDF is started"), std::string::npos) << logText();
 }
 
 TEST_F(PrintJob, AFailedJobToCombineLeavesThePreviousPdfAsItWas) {

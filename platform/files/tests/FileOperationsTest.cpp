@@ -4,9 +4,12 @@
 #include "testsupport/ReadAll.h"
 #include "testsupport/TestMachine.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace win;
@@ -159,6 +162,33 @@ TEST_F(FileOperations, WriteWholeFileTakesANameAsLongAsAFolderHolds) {
     }
     // No temporary file is left.
     EXPECT_EQ(DirEntries("C:\\data\\*", FILE_ATTRIBUTE_HIDDEN).size(), 5u);
+}
+
+// A planted file or link can only meet a name someone foretold: these are random, and a name
+// that is taken is never opened.
+TEST_F(FileOperations, FilesBesideATargetTakeRandomNamesAndTheModeAsked) {
+    const fs::path target = c("Data/a.txt");
+    std::vector<std::string> names;
+    for (int i = 0; i < 2; ++i) {
+        fs::path made;
+        const int fd = CreateFileBeside(target, 0600, &made, "part");
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        close(fd);
+        EXPECT_EQ(made.parent_path(), target.parent_path());
+        const std::string name = made.filename().string();
+        EXPECT_EQ(name.rfind(".a.txt.", 0), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - 5), ".part") << name;
+        EXPECT_EQ(name.find(std::to_string(getpid())), std::string::npos) << name;
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::mask,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        names.push_back(name);
+    }
+    EXPECT_NE(names[0], names[1]);
+    // The file a rewrite replaces keeps its mode.
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(WriteWholeFile("C:\\data\\a.txt", "private"));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(FileOperations, OpenForWritingRefusesAReadOnlyFileAndCreatesWithTheCaseGiven) {
