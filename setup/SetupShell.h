@@ -18,6 +18,10 @@ std::string GetModuleDir();
 // "zintor\res\drivedir\setup.log"; a line that cannot be written is lost without notice.
 void WriteSetupLog(const std::string& message);
 
+// True when both hives open; otherwise says, in a message box, which hive is damaged or
+// cannot be read: every road would then fail half-way, each step without a word.
+bool RegistryUsable();
+
 // The settings file of the printer product under an install root.
 std::string SettingsFile(const std::string& installDir);
 
