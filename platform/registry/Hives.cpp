@@ -43,6 +43,14 @@ void closeAtExit() {
     (void)registered;
 }
 
+void closeLeastRecentlyUsed(std::map<std::string, OpenHive>& hives) {
+    auto oldest = hives.begin();
+    for (auto it = hives.begin(); it != hives.end(); ++it)
+        if (it->second.lastUse < oldest->second.lastUse)
+            oldest = it;
+    hives.erase(oldest);
+}
+
 } // namespace
 
 std::mutex& registryMutex() {
