@@ -6,6 +6,7 @@
 #include "automation/DBusExports.h"
 #include "automation/DBusProxy.h"
 #include "automation/LocalServer.h"
+#include "machine/Machine.h"
 #include "machine/SelfExecutable.h"
 #include "msgloop/MessageLoop.h"
 #include "registry/Registry.h"
@@ -101,6 +102,16 @@ TEST_F(ALocalServer, RegistersAndUnregistersItsClassAndActivationFile) {
     EXPECT_FALSE(std::filesystem::exists(service));
     EXPECT_FALSE(win::registry::keyExists(win::HKEY_CLASSES_ROOT, zq::test::kTestProgId));
     EXPECT_EQ(codeOf([] { CreateObject(zq::test::kTestProgId); }), win::REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(ALocalServer, SaysTheRegistryIsDamagedRatherThanThatTheClassIsNotRegistered) {
+    const auto hive = win::machine::stateFile("hklm.sqlite");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(hive.string() + suffix);
+    std::ofstream(hive, std::ios::binary) << std::string(8192, '\x5a');
+    const ComError e = zq::test::raisedBy([] { CreateObject(zq::test::kTestProgId); });
+    EXPECT_EQ(e.code(), win::HRESULT_FROM_WIN32(win::ERROR_FILE_CORRUPT));
+    EXPECT_THAT(e.description(), ::testing::HasSubstr(hive.string() + " is damaged"));
 }
 
 TEST_F(ALocalServer, FailsACreationWhoseServerCannotStart) {
