@@ -1,6 +1,8 @@
 #include "Program.h"
 
 #include "files/Files.h"
+#include "registry/Registry.h"
+#include "ui/MessageBox.h"
 
 #include <cctype>
 
@@ -22,6 +24,18 @@ std::string AbsolutePath(const std::string& text, const std::string& startFolder
     const std::string full = isRooted(text) ? text : startFolder + "\\" + text;
     auto host = win::HostPath(full);
     return host ? win::WindowsPath(*host) : text;
+}
+
+bool IsRegistryFailure(const win::ComError& error) {
+    return error.code() == win::HRESULT_FROM_WIN32(win::ERROR_FILE_CORRUPT) ||
+           error.code() == win::HRESULT_FROM_WIN32(win::ERROR_REGISTRY_IO_FAILED);
+}
+
+void ShowRegistryFailure(const win::ComError& error) {
+    win::MessageBox("The registry of this machine cannot be read or written, so Lumatro cannot "
+                    "start:\r\n" +
+                        error.description(),
+                    "Error", win::MB_OK | win::MB_ICONERROR);
 }
 
 } // namespace lumatro

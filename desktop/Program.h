@@ -4,6 +4,7 @@
 // under HKEY_CURRENT_USER), its folder, the folder it was started in, and the hand-over.
 
 #include "HandOver.h"
+#include "machine/ComError.h"
 #include "registry/zqRegistry.h"
 
 #include <memory>
@@ -26,5 +27,10 @@ struct Program {
 // taken the command line's quoting away, so a double quote is part of a file's name. A path
 // that names no folder of the machine stays as it is.
 std::string AbsolutePath(const std::string& text, const std::string& startFolder);
+
+// A failure of the registry itself (a damaged or unreadable hive), of ours or the server's.
+bool IsRegistryFailure(const win::ComError& error);
+// Says, at a start it ends, that the registry failed and why (the hive's name included).
+void ShowRegistryFailure(const win::ComError& error);
 
 } // namespace lumatro

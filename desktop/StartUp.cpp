@@ -34,13 +34,19 @@ bool StartUp::Main(const std::string& given) {
         exitCode_ = 1;
         return false;
     }
-    program_.registry->OpenKey(static_cast<win::LONG>(win::HKEY_CURRENT_USER), kProgramKey, 1);
-    program_.handOver = std::make_unique<HandOver>(*program_.registry);
     const std::string argument = AbsolutePath(given, program_.startFolder);
+    try {
+        program_.registry->OpenKey(static_cast<win::LONG>(win::HKEY_CURRENT_USER), kProgramKey, 1);
+        program_.handOver = std::make_unique<HandOver>(*program_.registry);
+        if (!argument.empty() && !program_.handOver->StartWith(argument))
+            return false;
+    } catch (const win::ComError& e) {
+        ShowRegistryFailure(e);
+        exitCode_ = 1;
+        return false;
+    }
 
     if (!argument.empty()) {
-        if (!program_.handOver->StartWith(argument))
-            return false;
         if (!loadWindow()) {
             // A receiver that could not start hands its part on: documents in "File" wait
             // for the next start.

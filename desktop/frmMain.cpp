@@ -143,11 +143,17 @@ bool frmMain::load() {
     text_.SetDefTexts();
     Converted = true;
     PctInfo.setVisible(false);
-    mode_ = registry.ReadValue("Mode", "") == "Advanced" ? 1 : 0;
-    std::string language = registry.ReadValue("Language", "");
-    if (language.empty())
-        language = registry.GetValue(static_cast<win::LONG>(win::HKEY_LOCAL_MACHINE), kProgramKey,
-                                     1, "Language");
+    std::string language;
+    try {
+        mode_ = registry.ReadValue("Mode", "") == "Advanced" ? 1 : 0;
+        language = registry.ReadValue("Language", "");
+        if (language.empty())
+            language = registry.GetValue(static_cast<win::LONG>(win::HKEY_LOCAL_MACHINE),
+                                         kProgramKey, 1, "Language");
+    } catch (const win::ComError& e) {
+        ShowRegistryFailure(e);
+        return false;
+    }
     if (language.empty())
         language = "english";
     languageChoice_ = language;
@@ -163,9 +169,13 @@ bool frmMain::load() {
             .on("BatchTerminated", [this] { Vantrel_BatchTerminated(); });
         if (auto* point = Vantrel->connectionPoint())
             eventsCookie_ = point->Advise(sink);
-    } catch (const win::ComError&) {
+    } catch (const win::ComError& e) {
         Vantrel.reset();
-        fatal();
+        // A damaged registry is no missing server: it is said as it is.
+        if (IsRegistryFailure(e))
+            ShowRegistryFailure(e);
+        else
+            fatal();
         return false;
     }
 

@@ -10,10 +10,11 @@ namespace setup {
 win::BOOL CSetupApp::InitInstance() {
     const std::string& arguments = m_lpCmdLine;
     if (arguments.empty()) {
-        InstallPrinter();
+        if (RegistryUsable())
+            InstallPrinter();
     } else if (arguments == "uninstall") {
-        if (win::AfxMessageBox("Are your sure you want to uninstall zintor?", win::MB_YESNO) ==
-            win::IDYES)
+        if (RegistryUsable() && win::AfxMessageBox("Are your sure you want to uninstall zintor?",
+                                                   win::MB_YESNO) == win::IDYES)
             UninstallPrinter(false);
     } else {
         // Whether it started is not looked at: a wrong name fails without a word.

@@ -3,8 +3,10 @@
 #include "SetupHooks.h"
 #include "SetupNames.h"
 #include "framework/File.h"
+#include "framework/WinApp.h"
 #include "registry/Registry.h"
 #include "system/Processes.h"
+#include "ui/MessageBox.h"
 
 #include <ctime>
 #include <vector>
@@ -47,6 +49,22 @@ std::string GetInstallDir() {
     }
     RegCloseKey(key);
     return result;
+}
+
+bool RegistryUsable() {
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        HKEY key = 0;
+        const LONG rc = RegOpenKeyEx(root, "", 0, KEY_READ, &key);
+        if (rc == ERROR_SUCCESS) {
+            RegCloseKey(key);
+            continue;
+        }
+        AfxMessageBox("The registry cannot be read, so setup changes nothing: " +
+                          registry::lastFailureText(),
+                      MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return true;
 }
 
 std::string GetModuleDir() {

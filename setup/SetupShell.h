@@ -20,6 +20,10 @@ void WriteSetupLog(const std::string& message);
 // The setup log under an install root: installDir + "zintor\res\drivedir\setup.log".
 std::string SetupLogFile(const std::string& installDir);
 
+// True when both hives open; otherwise says, in a message box, which hive is damaged or
+// cannot be read: every road would then fail half-way, each step without a word.
+bool RegistryUsable();
+
 // The settings file of the printer product under an install root.
 std::string SettingsFile(const std::string& installDir);
 

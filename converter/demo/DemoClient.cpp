@@ -171,9 +171,21 @@ int RunDemo(const DemoOptions& options) {
             Call(server, "StartBatch");
         }
 
+        // A server that died would never end the batch: its name on the bus says it is gone.
         auto deadline = Clock::now() + options.timeout;
-        while (!ended && Clock::now() < deadline)
+        auto nextLook = Clock::now();
+        while (!ended && Clock::now() < deadline) {
             win::WaitMessage(std::chrono::milliseconds(100));
+            if (ended || Clock::now() < nextLook)
+                continue;
+            if (!automation::ServerRunning(server)) {
+                std::cerr << "The conversion server has ended before its batch did (it was "
+                             "stopped or it crashed); the documents not reported above were "
+                             "not converted\n";
+                return 2;
+            }
+            nextLook = Clock::now() + std::chrono::milliseconds(500);
+        }
         if (!ended) {
             std::cerr << "The batch did not end within " << options.timeout.count() << " s\n";
             return 3;

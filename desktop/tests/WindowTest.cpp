@@ -3,9 +3,14 @@
 
 #include "DesktopFixture.h"
 #include "QLTaskbar.h"
+#include "machine/Machine.h"
 #include "registry/Registry.h"
 #include "system/Shell.h"
 #include "ui/Windows.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
 
 using namespace lumatro;
 using namespace lumatro::test;
@@ -56,6 +61,28 @@ TEST_F(Window, EndsWithoutShowingOrSavingWhenTheServerIsMissing) {
     EXPECT_EQ(win::ui::Form::loadedForms(), 0);
     EXPECT_EQ(value("Mode"), "Advanced");
     EXPECT_EQ(value("Language"), "");
+}
+
+TEST_F(Window, EndsSayingWhichHiveOfTheRegistryIsDamaged) {
+    for (const char* name : {"hkcu.sqlite", "hklm.sqlite"}) {
+        SCOPED_TRACE(name);
+        const auto hive = win::machine::stateFile(name);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(hive.string() + suffix);
+        std::ofstream(hive, std::ios::binary) << std::string(8192, '\x5a');
+        boxes.clear();
+        EXPECT_FALSE(start());
+        EXPECT_EQ(program->exitCode(), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_THAT(boxes.shown()[0].text,
+                    ::testing::StartsWith("The registry of this machine cannot be read or "
+                                          "written, so Lumatro cannot start:\r\n"));
+        EXPECT_THAT(boxes.shown()[0].text, ::testing::HasSubstr(hive.string() + " is damaged"));
+        EXPECT_EQ(boxes.shown()[0].title, "Error");
+        EXPECT_EQ(win::ui::Form::loadedForms(), 0);
+        program.reset();
+        std::filesystem::remove(hive);
+    }
 }
 
 TEST_F(Window, EndsInTheLoadedLanguageWhenThePrinterIsNotInstalled) {

@@ -1,10 +1,24 @@
 #include "automation/ClassRecords.h"
 
+#include "machine/ComError.h"
 #include "registry/Registry.h"
 
 namespace win::automation::detail {
 
 namespace {
+
+// A record that is not there is a class that is not registered; a registry that cannot be
+// read (a damaged hive) is said as such, with the hive's name, and is never taken for that.
+bool readRecord(const std::string& subKey, std::string_view valueName, std::string* out) {
+    const LONG rc = registry::queryString(HKEY_CLASSES_ROOT, subKey, valueName, out);
+    if (rc == static_cast<LONG>(ERROR_FILE_NOT_FOUND))
+        return false;
+    if (rc != ERROR_SUCCESS)
+        throw ComError(HRESULT_FROM_WIN32(static_cast<DWORD>(rc)),
+                       "Cannot read the class records in HKEY_CLASSES_ROOT\\" + subKey + ": " +
+                           registry::lastFailureText());
+    return true;
+}
 
 bool isClsid(std::string_view name) {
     return !name.empty() && name.front() == '{';
@@ -18,7 +32,7 @@ std::string clsidKey(const std::string& clsid) {
 
 std::string clsidOfProgId(std::string_view progId) {
     std::string clsid;
-    if (!registry::readString(HKEY_CLASSES_ROOT, std::string(progId) + "\\CLSID", "", &clsid))
+    if (!readRecord(std::string(progId) + "\\CLSID", "", &clsid))
         return {};
     return clsid;
 }
@@ -30,9 +44,8 @@ std::optional<LocalServerRecord> findLocalServer(std::string_view progIdOrClsid)
     if (record.clsid.empty())
         return std::nullopt;
     const std::string server = clsidKey(record.clsid) + "\\LocalServer32";
-    if (!registry::readString(HKEY_CLASSES_ROOT, server, "", &record.executable) ||
-        !registry::readString(HKEY_CLASSES_ROOT, server, "BusName", &record.busName) ||
-        record.busName.empty())
+    if (!readRecord(server, "", &record.executable) ||
+        !readRecord(server, "BusName", &record.busName) || record.busName.empty())
         return std::nullopt;
     return record;
 }

@@ -17,7 +17,8 @@ struct LocalServerRecord {
     std::string busName;
 };
 
-// The local server of a ProgID or class identifier, when one is registered.
+// The local server of a ProgID or class identifier, when one is registered. Both throw the
+// registry's failure (HRESULT of its Win32 error) when the records cannot be read.
 std::optional<LocalServerRecord> findLocalServer(std::string_view progIdOrClsid);
 std::string clsidOfProgId(std::string_view progId);
 

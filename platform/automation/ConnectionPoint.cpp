@@ -26,9 +26,16 @@ void ConnectionPoint::Raise(std::string_view event, std::vector<Variant> args) {
     DISPID id = events_.idOfName(event);
     DispParams params;
     params.positional = std::move(args);
-    // A sink may connect or disconnect sinks while it handles the event.
+    // A sink may connect or disconnect sinks while it handles the event; a sink disconnected
+    // meanwhile (by a handler, or with its client) is not called any more.
     std::vector<Connection> now = sinks_;
     for (const auto& connection : now) {
+        const bool connected =
+            std::any_of(sinks_.begin(), sinks_.end(), [&connection](const Connection& c) {
+                return c.cookie == connection.cookie && c.sink == connection.sink;
+            });
+        if (!connected)
+            continue;
         try {
             connection.sink->Invoke(id, InvokeKind::Method, params);
         } catch (const ComError&) {

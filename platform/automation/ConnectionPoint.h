@@ -45,8 +45,9 @@ public:
     const TypeInfo& eventType() const { return events_; }
     std::size_t sinkCount() const { return sinks_.size(); }
 
-    // Calls the event on every sink connected now, in order. A sink whose call fails with an
-    // automation error (a client that has gone) is skipped; the others are still called.
+    // Calls the event on every sink connected now, in order, but not on one disconnected
+    // meanwhile. A sink whose call fails with an automation error (a client that has gone) is
+    // skipped; the others are still called.
     void Raise(std::string_view event, std::vector<Variant> args = {});
 
 private:

@@ -45,11 +45,6 @@ public:
         return path;
     }
 
-    DispatchPtr find(const QString& path) const {
-        auto it = entries_.find(path);
-        return it == entries_.end() ? nullptr : it->second.object;
-    }
-
     DispatchPtr findFor(const QString& path, const QString& peer) const {
         auto it = entries_.find(path);
         if (it == entries_.end() || !it->second.refs.count(peer))
@@ -78,6 +73,8 @@ public:
             it->second.refs.erase(ref);
         if (it->second.refs.empty())
             withdraw(it);
+        if (!holdsAnything(peer))
+            unwatch(peer);
     }
 
     void noteSink(const QString& path, const QString& peer, DWORD cookie) {
@@ -92,39 +89,12 @@ public:
         auto it = entries_.find(path);
         if (it != entries_.end())
             std::erase(it->second.sinks, std::pair<QString, DWORD>(peer, cookie));
+        if (!holdsAnything(peer))
+            unwatch(peer);
     }
 
-private:
-    struct Entry {
-        DispatchPtr object;
-        std::map<QString, int> refs;                  // peer -> references
-        std::vector<std::pair<QString, DWORD>> sinks; // peer, cookie of the sinks it connected
-    };
-
-    ExportTable() {
-        watcher_.setConnection(bus());
-        watcher_.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
-        QObject::connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered,
-                         [this](const QString& peer) { peerGone(peer); });
-    }
-
-    void watch(const QString& peer) {
-        if (!watched_.insert(peer).second)
-            return;
-        watcher_.addWatchedService(peer);
-        // The peer may have gone before the watch was in place.
-        QDBusMessage answer = askBus("NameHasOwner", peer);
-        if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().value(0).toBool())
-            QTimer::singleShot(0, [this, peer] { peerGone(peer); });
-    }
-
-    void withdraw(std::map<QString, Entry>::iterator it) {
-        // Destroying the object may call back into the table: take it out first.
-        Entry gone = std::move(it->second);
-        paths_.erase(gone.object.get());
-        entries_.erase(it);
-    }
-
+    // Everything of a peer that has left (a crash included): its references, its sinks, and
+    // the bus's watch on it.
     void peerGone(const QString& peer) {
         std::vector<QString> paths;
         for (auto& [path, entry] : entries_) {
@@ -157,6 +127,57 @@ private:
                 }
             }
         }
+        unwatch(peer);
+    }
+
+private:
+    struct Entry {
+        DispatchPtr object;
+        std::map<QString, int> refs;                  // peer -> references
+        std::vector<std::pair<QString, DWORD>> sinks; // peer, cookie of the sinks it connected
+    };
+
+    ExportTable() {
+        watcher_.setConnection(bus());
+        watcher_.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+        QObject::connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered,
+                         [this](const QString& peer) { peerGone(peer); });
+    }
+
+    bool holdsAnything(const QString& peer) const {
+        for (const auto& [path, entry] : entries_) {
+            if (entry.refs.count(peer))
+                return true;
+            for (const auto& sink : entry.sinks) {
+                if (sink.first == peer)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // A watch is a match rule of ours on the bus, which allows only so many: it lasts as long
+    // as the peer holds something of ours.
+    void watch(const QString& peer) {
+        if (!watched_.insert(peer).second)
+            return;
+        watcher_.addWatchedService(peer);
+        // The peer may have gone before the watch was in place.
+        QDBusMessage answer = askBus("NameHasOwner", peer);
+        if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().value(0).toBool())
+            QTimer::singleShot(0, [this, peer] { peerGone(peer); });
+    }
+
+    void unwatch(const QString& peer) {
+        if (watched_.erase(peer))
+            watcher_.removeWatchedService(peer);
+    }
+
+    void withdraw(std::map<QString, Entry>::iterator it) {
+        // Destroying the object may call back into the table: take it out first.
+        Entry gone = std::move(it->second);
+        paths_.erase(gone.object.get());
+        entries_.erase(it);
     }
 
     std::map<QString, Entry> entries_;
@@ -175,10 +196,6 @@ void releaseExport(const QString& path, const QString& peer) {
     ExportTable::instance().release(path, peer);
 }
 
-DispatchPtr exportedObject(const QString& path) {
-    return ExportTable::instance().find(path);
-}
-
 DispatchPtr exportedObjectFor(const QString& path, const QString& peer) {
     return ExportTable::instance().findFor(path, peer);
 }
@@ -193,6 +210,10 @@ void noteSink(const QString& path, const QString& peer, DWORD cookie) {
 
 void forgetSink(const QString& path, const QString& peer, DWORD cookie) {
     ExportTable::instance().forgetSink(path, peer, cookie);
+}
+
+void dropPeer(const QString& peer) {
+    ExportTable::instance().peerGone(peer);
 }
 
 } // namespace win::automation::dbus

@@ -209,7 +209,7 @@ private:
         DispParams params;
         const qsizetype firstNamed = values.size() - names.size();
         for (qsizetype i = 0; i < values.size(); ++i) {
-            Variant value = fromWire(values[i], makeProxy);
+            Variant value = fromWire(values[i], message.service(), makeProxy);
             if (i < firstNamed)
                 params.positional.push_back(std::move(value));
             else

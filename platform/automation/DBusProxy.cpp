@@ -2,13 +2,16 @@
 
 #include "automation/DBusConnection.h"
 #include "automation/DBusErrors.h"
+#include "automation/DBusExports.h"
 #include "machine/AsciiCase.h"
+#include "msgloop/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <csignal>
@@ -60,29 +63,52 @@ CallBounds& callBounds() {
     return bounds;
 }
 
+// A client's sink answers when its handler returns, which may be when a user closes a message
+// box: its calls wait without a bound. Once the process is asked to end, a sink's call that
+// waits, or is made from then on, waits this much more at most.
+constexpr std::chrono::seconds kSinkGraceAfterTermination{5};
+
 // The call's reply, waited for in the event loop, so that calls and timers that reach this
 // thread are served meanwhile. (QDBus::BlockWithGui does the same, but in this Qt it loses a
 // reply that arrives between sending the call and starting its wait, and then waits for ever;
-// a watcher also sees a reply that came first.)
-QDBusMessage callServingEvents(const QDBusMessage& call, int timeout) {
+// a watcher also sees a reply that came first.) A wait that `yieldsToTermination` gives up
+// kSinkGraceAfterTermination after a termination signal, with RPC_E_CALL_CANCELED.
+QDBusMessage callServingEvents(const QDBusMessage& call, int timeout, bool yieldsToTermination) {
     QDBusPendingCall pending = bus().asyncCall(call, timeout);
     if (!pending.isFinished()) {
         QDBusPendingCallWatcher watcher(pending);
         QEventLoop loop;
         QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        QTimer grace;
+        grace.setSingleShot(true);
+        QObject::connect(&grace, &QTimer::timeout, &loop, &QEventLoop::quit);
+        auto startGrace = [&grace] {
+            if (!grace.isActive())
+                grace.start(kSinkGraceAfterTermination);
+        };
+        std::optional<TerminationWatch> termination;
+        if (yieldsToTermination) {
+            termination.emplace([startGrace](int) { startGrace(); });
+            if (TerminationRequested())
+                startGrace();
+        }
         loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        if (!pending.isFinished())
+            throw ComError(RPC_E_CALL_CANCELED,
+                           "The call was cancelled: the client did not answer before this "
+                           "process ended");
     }
     return pending.reply();
 }
 
-QDBusMessage waitForReply(const QDBusMessage& call,
-                          std::optional<std::chrono::milliseconds> bound) {
+QDBusMessage waitForReply(const QDBusMessage& call, std::optional<std::chrono::milliseconds> bound,
+                          bool yieldsToTermination = false) {
     // INT_MAX is the bus's "no time limit": a batch call, or an event whose handler shows a
     // message box, takes as long as it takes; a peer that dies ends the wait at once.
     const int timeout =
         bound ? static_cast<int>(std::clamp<long long>(bound->count(), 1, INT_MAX - 1)) : INT_MAX;
     const auto started = std::chrono::steady_clock::now();
-    QDBusMessage reply = callServingEvents(call, timeout);
+    QDBusMessage reply = callServingEvents(call, timeout, yieldsToTermination);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         // The bus answers NoReply too when the peer leaves without answering: only a wait
         // that lasted the whole bound is a peer that did not answer. The wait's timer is a
@@ -210,7 +236,8 @@ Variant RemoteObject::Invoke(DISPID id, InvokeKind kind, const DispParams& param
         throw ComError(DISP_E_TYPEMISMATCH, "Type mismatch: the reply to Invoke is (" +
                                                 reply.signature().toStdString() + ")");
     const QVariant result = reply.arguments().value(0);
-    return fromWire(qdbus_cast<WireValue>(result.value<QDBusArgument>()), makeProxy);
+    return fromWire(qdbus_cast<WireValue>(result.value<QDBusArgument>()), reply.service(),
+                    makeProxy);
 }
 
 Variant RemoteObject::invokeTyped(DISPID id, InvokeKind kind, const DispParams& params) {
@@ -231,10 +258,23 @@ Variant RemoteObject::invokeTyped(DISPID id, InvokeKind kind, const DispParams& 
             throw ComError(DISP_E_PARAMNOTOPTIONAL, "Argument not optional: " + p.name);
         call << toTyped(value, p.type, service_);
     }
-    QDBusMessage reply = callAndWait(call);
+    QDBusMessage reply = callSink(call);
     if (member->result == VarType::Empty || reply.arguments().isEmpty())
         return Variant();
-    return fromTyped(reply.arguments().value(0), member->result, service_, makeProxy);
+    return fromTyped(reply.arguments().value(0), member->result, reply.service(), makeProxy);
+}
+
+QDBusMessage RemoteObject::callSink(const QDBusMessage& call) {
+    try {
+        return waitForReply(call, std::nullopt, true);
+    } catch (const ComError& error) {
+        // A client whose connection is gone, or that did not answer before this process
+        // ended, gets nothing more: what it holds is given back and its sinks disconnected
+        // now, not when (or if) the bus's word of its leaving arrives.
+        if (error.code() == RPC_E_CALL_CANCELED || !peerConnected(service_))
+            dropPeer(service_);
+        throw;
+    }
 }
 
 IConnectionPoint* RemoteObject::connectionPoint() {

@@ -35,8 +35,11 @@ DispatchPtr makeProxy(const QString& service, const QString& path);
 
 class RemoteObject : public IDispatch, public RemoteReference {
 public:
-    // With `type` (a sink whose event interface is known here) calls go to the typed D-Bus
-    // methods, which any D-Bus client can implement; without it, to the generic Invoke.
+    // With `type` (a client's sink, whose event interface is known here) calls go to the typed
+    // D-Bus methods, which any D-Bus client can implement; without it, to the generic Invoke.
+    // A sink's call waits for its client without a bound, but once this process is asked to
+    // end (TerminationSignals.h) 5 s more at most (RPC_E_CALL_CANCELED then). A client that did
+    // not answer so, or whose connection is found gone, is dropped at once (dropPeer).
     RemoteObject(QString service, QString path, const TypeInfo* type = nullptr);
     ~RemoteObject() override;
 
@@ -50,6 +53,7 @@ public:
 
 private:
     Variant invokeTyped(DISPID id, InvokeKind kind, const DispParams& params);
+    QDBusMessage callSink(const QDBusMessage& call);
 
     QString service_;
     QString path_;

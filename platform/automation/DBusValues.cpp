@@ -22,17 +22,24 @@ void withdrawObject(const WireObject& object, const QString& peer) {
         releaseExport(object.path.path(), peer);
 }
 
-DispatchPtr importObject(const WireObject& object, ProxyMaker proxyFor) {
+DispatchPtr importObject(const WireObject& object, const QString& sender, ProxyMaker proxyFor) {
     const QString path = object.path.path();
     if (path.isEmpty() || path == QLatin1String("/"))
         return nullptr;
+    // An object of ours, as the sender holds it: to a sender it was not handed to it does
+    // not exist, as for its calls.
     if (object.service == ownName()) {
-        DispatchPtr local = exportedObject(path);
+        DispatchPtr local = exportedObjectFor(path, sender);
         if (!local)
             throw ComError(RPC_E_DISCONNECTED,
                            "The object invoked has disconnected from its clients");
         return local;
     }
+    // The proxy of an object of a third process would give back, on its release, what this
+    // process holds of it.
+    if (object.service != sender)
+        throw ComError(E_ACCESSDENIED, "Access denied: an object argument must be an object of "
+                                       "the caller or one it was handed");
     return proxyFor(object.service, path);
 }
 
@@ -68,6 +75,13 @@ bool isArgumentOf(const QVariant& value, const char* signature) {
            value.value<QDBusArgument>().currentSignature() == QLatin1String(signature);
 }
 
+// A wider integer becomes a Long, the widest integer an argument takes, or is refused.
+[[noreturn]] void outOfRange(const QVariant& value) {
+    throw ComError(DISP_E_OVERFLOW, "Overflow: the argument " + value.toString().toStdString() +
+                                        " is out of the range of a Long (-2147483648 to "
+                                        "2147483647)");
+}
+
 // A plain D-Bus value (as a D-Bus client sends it in a variant) as a Variant.
 Variant fromPlain(const QVariant& value, const QString& sender, ProxyMaker proxyFor) {
     switch (value.metaType().id()) {
@@ -80,12 +94,17 @@ Variant fromPlain(const QVariant& value, const QString& sender, ProxyMaker proxy
     case QMetaType::Int:
         return Variant(static_cast<std::int32_t>(value.toInt()));
     case QMetaType::UInt:
-    case QMetaType::LongLong:
+    case QMetaType::LongLong: {
+        const qlonglong n = value.toLongLong();
+        if (n < INT32_MIN || n > INT32_MAX)
+            outOfRange(value);
+        return Variant(static_cast<std::int32_t>(n));
+    }
     case QMetaType::ULongLong: {
-        bool ok = false;
-        qlonglong n = value.toLongLong(&ok);
-        if (!ok || n < INT32_MIN || n > INT32_MAX)
-            throw ComError(DISP_E_OVERFLOW, "Overflow");
+        // Read as signed, 2^64 - 1 would pass for -1.
+        const qulonglong n = value.toULongLong();
+        if (n > static_cast<qulonglong>(INT32_MAX))
+            outOfRange(value);
         return Variant(static_cast<std::int32_t>(n));
     }
     case QMetaType::Double:
@@ -99,7 +118,7 @@ Variant fromPlain(const QVariant& value, const QString& sender, ProxyMaker proxy
     }
     if (value.canConvert<QDBusObjectPath>() &&
         value.metaType() == QMetaType::fromType<QDBusObjectPath>())
-        return Variant(importObject({sender, value.value<QDBusObjectPath>()}, proxyFor));
+        return Variant(importObject({sender, value.value<QDBusObjectPath>()}, sender, proxyFor));
     if (value.metaType() == QMetaType::fromType<QDBusVariant>())
         return fromPlain(value.value<QDBusVariant>().variant(), sender, proxyFor);
     if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
@@ -107,7 +126,7 @@ Variant fromPlain(const QVariant& value, const QString& sender, ProxyMaker proxy
         if (arg.currentSignature() == "as")
             return Variant(collectionOf(qdbus_cast<QStringList>(arg)));
         if (arg.currentSignature() == "(yv)")
-            return fromWire(qdbus_cast<WireValue>(arg), proxyFor);
+            return fromWire(qdbus_cast<WireValue>(arg), sender, proxyFor);
     }
     badValue(value);
 }
@@ -161,7 +180,7 @@ WireValue toWire(const Variant& value, const QString& peer) {
     return wire;
 }
 
-Variant fromWire(const WireValue& wire, ProxyMaker proxyFor) {
+Variant fromWire(const WireValue& wire, const QString& sender, ProxyMaker proxyFor) {
     const QVariant payload = wire.value.variant();
     switch (static_cast<VarType>(wire.tag)) {
     case VarType::Empty:
@@ -196,8 +215,8 @@ Variant fromWire(const WireValue& wire, ProxyMaker proxyFor) {
         break;
     case VarType::Object:
         if (isArgumentOf(payload, "(so)"))
-            return Variant(
-                importObject(qdbus_cast<WireObject>(payload.value<QDBusArgument>()), proxyFor));
+            return Variant(importObject(qdbus_cast<WireObject>(payload.value<QDBusArgument>()),
+                                        sender, proxyFor));
         break;
     default:
         break;

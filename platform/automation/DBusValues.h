@@ -33,11 +33,14 @@ using ProxyMaker = DispatchPtr (*)(const QString& service, const QString& path);
 WireObject exportObject(const DispatchPtr& object, const QString& peer);
 // Gives back what exportObject took for a peer that will never receive the object.
 void withdrawObject(const WireObject& object, const QString& peer);
-// The object an address names: a local one, or the proxy `proxyFor` makes.
-DispatchPtr importObject(const WireObject& object, ProxyMaker proxyFor);
+// The object an address from `sender` names, by the peer rule: an object of the sender (its
+// proxy, made by `proxyFor`), or one of ours that was handed to the sender. Any other
+// address is refused: one of ours it was not handed as disconnected (RPC_E_DISCONNECTED), one
+// of a third process with E_ACCESSDENIED.
+DispatchPtr importObject(const WireObject& object, const QString& sender, ProxyMaker proxyFor);
 
 WireValue toWire(const Variant& value, const QString& peer);
-Variant fromWire(const WireValue& wire, ProxyMaker proxyFor);
+Variant fromWire(const WireValue& wire, const QString& sender, ProxyMaker proxyFor);
 
 QVariant toTyped(const Variant& value, VarType declared, const QString& peer);
 Variant fromTyped(const QVariant& value, VarType declared, const QString& sender,

@@ -64,6 +64,8 @@ class ConnectionPoint;
 inline constexpr HRESULT CTL_E_OBJECT_NOT_SET = static_cast<HRESULT>(0x800A005Bu);
 // A call on an object whose server has released it (the object has disconnected).
 inline constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108u);
+// A call given up before its answer came (see DBusProxy.h).
+inline constexpr HRESULT RPC_E_CALL_CANCELED = static_cast<HRESULT>(0x80010002u);
 // A call that got no answer within its bound (see CreateObject.h).
 inline constexpr HRESULT RPC_E_TIMEOUT = static_cast<HRESULT>(0x8001011Fu);
 

@@ -7,22 +7,21 @@
 #include "machine/AsciiCase.h"
 #include "machine/SelfExecutable.h"
 #include "msgloop/MessageLoop.h"
+#include "msgloop/TerminationSignals.h"
+#include "registry/Registry.h"
 
 #include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
 namespace win::automation {
 namespace {
@@ -94,24 +93,6 @@ void endForLostBus() {
     }).detach();
 }
 
-// SIGTERM reaches the event loop through this pipe.
-int terminationPipe[2] = {-1, -1};
-
-void onTermination(int) {
-    const char byte = 't';
-    [[maybe_unused]] auto written = write(terminationPipe[1], &byte, 1);
-}
-
-bool watchTermination() {
-    if (pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
-    struct sigaction action {};
-    action.sa_handler = onTermination;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return sigaction(SIGTERM, &action, nullptr) == 0;
-}
-
 } // namespace
 
 std::string busNameOf(const LocalServerInfo& server) {
@@ -122,13 +103,13 @@ bool RegisterLocalServer(const LocalServerInfo& server, const fs::path& executab
     const TypeLibraryInfo* library = server.typeLibrary ? &*server.typeLibrary : nullptr;
     if (library && !detail::writeTypeLibraryRecords(*library, executable)) {
         std::cerr << server.name << ": cannot record the type library " << library->name
-                  << " in the registry\n";
+                  << " in the registry: " << registry::lastFailureText() << "\n";
         return false;
     }
     for (const auto& info : server.classes) {
         if (!detail::writeClassRecords(info, executable, busNameOf(server), library)) {
             std::cerr << server.name << ": cannot record the class " << info.progId
-                      << " in the registry\n";
+                      << " in the registry: " << registry::lastFailureText() << "\n";
             return false;
         }
     }
@@ -194,24 +175,21 @@ int RunLocalServer(int argc, char** argv, const LocalServerInfo& server) {
             endForLostBus();
     });
     busCheck.start(500);
-    // SIGTERM: the program winds down, then the server ends as after its last object.
-    std::optional<QSocketNotifier> termination;
+    // SIGTERM: the program winds down, then the server ends as after its last object. The
+    // signal reaches it in whatever wait the program is in (an event call to a client that
+    // does not answer included: see DBusProxy.h).
+    std::optional<TerminationWatch> termination;
     QTimer doneCheck;
     QObject::connect(&doneCheck, &QTimer::timeout, [&] {
         if (!server.busy || !server.busy())
             loop.quit();
     });
-    if (server.stop && watchTermination()) {
-        termination.emplace(terminationPipe[0], QSocketNotifier::Read);
-        QObject::connect(&*termination, &QSocketNotifier::activated, [&] {
-            char bytes[16];
-            while (read(terminationPipe[0], bytes, sizeof bytes) > 0) {
-            }
+    if (server.stop && CatchTerminationSignals({SIGTERM})) {
+        termination.emplace([&](int) {
             if (doneCheck.isActive())
                 return;
             dbus::refuseCreation();
-            if (server.stop)
-                server.stop();
+            server.stop();
             doneCheck.start(50);
         });
     }

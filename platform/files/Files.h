@@ -30,7 +30,6 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
 // The errors of the platform's attribute store (beside the host's own, which it keeps).
 inline constexpr DWORD ERROR_IO_DEVICE = 1117;
-inline constexpr DWORD ERROR_FILE_CORRUPT = 1392;
 
 // The host path a Windows path names; nothing for a drive that is not mapped, a network
 // path or a path holding a zero byte.

@@ -27,7 +27,7 @@ constexpr const char* kSubtree = "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION AL
                                  "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) ";
 
 constexpr sqlite::StoreKind kHive = {
-    "registry hive", {ERROR_BADDB, ERROR_REGISTRY_IO_FAILED}, 1, kSchema};
+    "registry hive", {ERROR_FILE_CORRUPT, ERROR_REGISTRY_IO_FAILED}, 1, kSchema};
 
 StoredValue storedValue(sqlite::Statement& s) {
     return {s.text(0), static_cast<DWORD>(s.integer(1)), s.blob(2)};

@@ -1,9 +1,12 @@
 #include "registry/Hives.h"
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace win::registry_detail {
 namespace {
@@ -16,11 +19,28 @@ struct OpenHive {
     std::uint64_t lastUse = 0;
 };
 
-// Never destroyed: a process that exits leaves its hives as a killed one would, which they
-// are made to survive, and no other static's destructor finds the cache gone.
+// Never destroyed, so that no other static's destructor finds the cache gone; the hives in it
+// are closed when the process exits normally (closeAtExit), and a killed process leaves them
+// as they are, which they are made to survive.
 std::map<std::string, OpenHive>& openHives() {
     static auto* hives = new std::map<std::string, OpenHive>;
     return *hives;
+}
+
+// Closing checkpoints a hive's WAL into its file: what the process wrote then lives in the
+// file alone, and a WAL damaged later can take nothing with it. A lock that stays taken (a
+// call of another thread, or of the parent in a forked child) leaves the hives as they are.
+void closeAllHives() {
+    std::unique_lock lock(registryMutex(), std::defer_lock);
+    for (int attempt = 0; attempt < 200 && !lock.try_lock(); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (lock.owns_lock())
+        openHives().clear();
+}
+
+void closeAtExit() {
+    static const bool registered = std::atexit(closeAllHives) == 0;
+    (void)registered;
 }
 
 void closeLeastRecentlyUsed(std::map<std::string, OpenHive>& hives) {
@@ -40,6 +60,7 @@ std::mutex& registryMutex() {
 
 Hive& hiveAt(const std::filesystem::path& file) {
     static std::uint64_t clock = 0;
+    closeAtExit();
     auto& hives = openHives();
     const std::string name = file.string();
 

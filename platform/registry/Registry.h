@@ -44,7 +44,6 @@ inline constexpr REGSAM GENERIC_READ = 0x80000000;
 
 // The registry's own error numbers, beside those of machine/WinTypes.h.
 inline constexpr DWORD ERROR_BAD_PATHNAME = 161;
-inline constexpr DWORD ERROR_BADDB = 1009;
 inline constexpr DWORD ERROR_REGISTRY_IO_FAILED = 1016;
 
 inline constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
@@ -67,7 +66,9 @@ inline constexpr std::size_t kMaxValueNameLength = 16383;
 // and deleting a key under HKEY_LOCAL_MACHINE (and HKEY_CLASSES_ROOT) give
 // ERROR_ACCESS_DENIED; opening and reading always work. A handle whose key another handle
 // deleted gives ERROR_KEY_DELETED. A hive that cannot be read or written gives
-// ERROR_REGISTRY_IO_FAILED (ERROR_BADDB when the file is not a hive).
+// ERROR_REGISTRY_IO_FAILED; a damaged one (no database, a page that fails SQLite's quick
+// check, a WAL that is not SQLite's, a layout of another version) ERROR_FILE_CORRUPT, never
+// an empty registry. registry::lastFailureText() names the file.
 LONG RegOpenKeyEx(HKEY key, std::string_view subKey, DWORD options, REGSAM access, HKEY* result);
 LONG RegCreateKeyEx(HKEY key, std::string_view subKey, DWORD options, REGSAM access, HKEY* result,
                     DWORD* disposition = nullptr);
@@ -95,6 +96,9 @@ LONG RegEnumValue(HKEY key, DWORD index, std::string* name, DWORD* type = nullpt
 // first zero byte (REG_EXPAND_SZ is read the same way, unexpanded).
 namespace registry {
 bool readString(HKEY root, std::string_view subKey, std::string_view valueName, std::string* out);
+// readString that says why it read nothing: ERROR_FILE_NOT_FOUND for a missing key or value
+// (or one of another type), any other result a failure of the registry itself.
+LONG queryString(HKEY root, std::string_view subKey, std::string_view valueName, std::string* out);
 LONG writeString(HKEY root, std::string_view subKey, std::string_view valueName,
                  std::string_view value);
 bool readDword(HKEY root, std::string_view subKey, std::string_view valueName, DWORD* out);

@@ -26,11 +26,15 @@ private:
     LONG result_;
 };
 
-bool readValue(HKEY root, std::string_view subKey, std::string_view valueName, DWORD* type,
+LONG readValue(HKEY root, std::string_view subKey, std::string_view valueName, DWORD* type,
                std::vector<BYTE>* data) {
     ScopedKey key(root, subKey, KEY_QUERY_VALUE, false);
-    return key.result() == ERROR_SUCCESS &&
-           registry_detail::queryWholeValue(key.get(), valueName, type, data) == ERROR_SUCCESS;
+    if (key.result() != ERROR_SUCCESS)
+        return key.result();
+    const LONG rc = registry_detail::queryWholeValue(key.get(), valueName, type, data);
+    // Deleted by another handle between the two steps: missing as well.
+    return rc == static_cast<LONG>(ERROR_KEY_DELETED) ? static_cast<LONG>(ERROR_FILE_NOT_FOUND)
+                                                      : rc;
 }
 
 LONG writeValue(HKEY root, std::string_view subKey, std::string_view valueName, DWORD type,
@@ -43,17 +47,22 @@ LONG writeValue(HKEY root, std::string_view subKey, std::string_view valueName, 
 
 } // namespace
 
-bool readString(HKEY root, std::string_view subKey, std::string_view valueName, std::string* out) {
+LONG queryString(HKEY root, std::string_view subKey, std::string_view valueName, std::string* out) {
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!readValue(root, subKey, valueName, &type, &data) ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
-        return false;
+    if (const LONG rc = readValue(root, subKey, valueName, &type, &data); rc != ERROR_SUCCESS)
+        return rc;
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
     if (out) {
         std::string text(data.begin(), data.end());
         *out = text.substr(0, text.find('\0'));
     }
-    return true;
+    return ERROR_SUCCESS;
+}
+
+bool readString(HKEY root, std::string_view subKey, std::string_view valueName, std::string* out) {
+    return queryString(root, subKey, valueName, out) == ERROR_SUCCESS;
 }
 
 LONG writeString(HKEY root, std::string_view subKey, std::string_view valueName,
@@ -67,7 +76,7 @@ LONG writeString(HKEY root, std::string_view subKey, std::string_view valueName,
 bool readDword(HKEY root, std::string_view subKey, std::string_view valueName, DWORD* out) {
     DWORD type = 0;
     std::vector<BYTE> data;
-    if (!readValue(root, subKey, valueName, &type, &data) || type != REG_DWORD ||
+    if (readValue(root, subKey, valueName, &type, &data) != ERROR_SUCCESS || type != REG_DWORD ||
         data.size() != sizeof(DWORD))
         return false;
     if (out)

@@ -9,10 +9,6 @@
 namespace win {
 namespace {
 
-HRESULT fromWin32(LONG error) {
-    return static_cast<HRESULT>(0x80070000u | (static_cast<DWORD>(error) & 0xFFFFu));
-}
-
 // Callers pass the roots as Longs: HKEY_CURRENT_USER is negative there.
 HKEY rootOf(LONG root) {
     return static_cast<HKEY>(static_cast<DWORD>(root));
@@ -35,8 +31,9 @@ std::string keyName(HKEY root, const std::string& subKey) {
 }
 
 [[noreturn]] void raise(const char* operation, LONG error, const std::string& what) {
-    throw ComError(fromWin32(error), std::string("zqRegistry.") + operation + ": " + what + ": " +
-                                         registry::lastFailureText());
+    throw ComError(HRESULT_FROM_WIN32(static_cast<DWORD>(error)),
+                   std::string("zqRegistry.") + operation + ": " + what + ": " +
+                       registry::lastFailureText());
 }
 
 void writeString(const char* operation, HKEY root, const std::string& subKey,

@@ -1,6 +1,9 @@
 #include "sqlite/Database.h"
 
+#include <array>
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
@@ -12,10 +15,63 @@ namespace {
 // A writer of another process holds the database for a few milliseconds; wait well beyond.
 constexpr int kBusyTimeoutMs = 10000;
 
+// The 32-byte header SQLite starts every WAL with: its magic (whose low bit gives the byte
+// order of the checksums), the format version, and a checksum of the first 24 bytes.
+constexpr std::size_t kWalHeaderSize = 32;
+constexpr std::uint32_t kWalMagic = 0x377f0682;
+constexpr std::uint32_t kWalVersion = 3007000;
+
+std::uint32_t bigEndian(const unsigned char* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+           std::uint32_t{p[3]};
+}
+
+std::uint32_t littleEndian(const unsigned char* p) {
+    return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 |
+           std::uint32_t{p[0]};
+}
+
+bool isSqliteWalHeader(const std::array<unsigned char, kWalHeaderSize>& header) {
+    const std::uint32_t magic = bigEndian(header.data());
+    if ((magic & ~1u) != kWalMagic || bigEndian(header.data() + 4) != kWalVersion)
+        return false;
+    const auto word = (magic & 1u) ? bigEndian : littleEndian;
+    std::uint32_t s0 = 0, s1 = 0;
+    for (std::size_t i = 0; i < 24; i += 8) {
+        s0 += word(header.data() + i) + s1;
+        s1 += word(header.data() + i + 4) + s0;
+    }
+    return s0 == bigEndian(header.data() + 24) && s1 == bigEndian(header.data() + 28);
+}
+
+// False for a WAL that is there, not empty, and does not begin as SQLite begins one. SQLite
+// would take such a file for an empty WAL and show the database without the commits it held.
+// A writer rewrites the header in one write while it runs: a second look settles a read that
+// met it halfway.
+bool walLooksSound(const std::filesystem::path& wal) {
+    for (int look = 0; look < 3; ++look) {
+        std::ifstream in(wal, std::ios::binary);
+        if (!in)
+            return true;
+        std::array<unsigned char, kWalHeaderSize> header{};
+        in.read(reinterpret_cast<char*>(header.data()), header.size());
+        if (in.gcount() == 0 ||
+            (static_cast<std::size_t>(in.gcount()) == kWalHeaderSize && isSqliteWalHeader(header)))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 } // namespace
 
 Database::Database(const std::filesystem::path& file, const StoreKind& kind)
     : file_(file), kind_(kind), owner_(getpid()) {
+    const std::filesystem::path wal = file.string() + "-wal";
+    if (!walLooksSound(wal))
+        throw DatabaseError(kind_.errors.damaged, std::string("the ") + kind_.name + " " +
+                                                      file.string() + " is damaged: its log " +
+                                                      wal.string() + " is not an SQLite WAL");
     int rc =
         sqlite3_open_v2(file.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -46,10 +102,14 @@ Database::~Database() {
         close();
 }
 
+// The commits still in the WAL go into the database file itself, so that the file alone holds
+// them once the process is gone (the last connection to close also removes the WAL).
 void Database::close() {
     for (auto& [sql, stmt] : statements_)
         sqlite3_finalize(stmt);
     statements_.clear();
+    if (db_)
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -97,10 +157,20 @@ void Database::enterWalMode() {
     }
 }
 
+// A damaged page would otherwise show as keys and values that are simply not there.
+void Database::checkPages() {
+    Statement check(*this, "PRAGMA quick_check(1)");
+    std::string verdict = check.step() ? check.text(0) : "no verdict";
+    if (verdict != "ok")
+        throw DatabaseError(kind_.errors.damaged, std::string("the ") + kind_.name + " " +
+                                                      file_.string() + " is damaged: " + verdict);
+}
+
 void Database::openSchema() {
     enterWalMode();
     // In WAL mode NORMAL still commits atomically; it only skips syncing on every commit.
     exec("PRAGMA synchronous = NORMAL");
+    checkPages();
     auto version = [this] {
         Statement s(*this, "PRAGMA user_version");
         return s.step() ? s.integer(0) : 0;
@@ -145,8 +215,12 @@ int Database::changes() const {
 }
 
 void Database::fail(std::string_view what, int rc) const {
-    throw DatabaseError(errorFor(rc), std::string(kind_.name) + " " + file_.string() + ": " +
-                                          std::string(what) + ": " + sqlite3_errmsg(db_));
+    const DWORD code = errorFor(rc);
+    const std::string store =
+        code == kind_.errors.damaged
+            ? std::string("the ") + kind_.name + " " + file_.string() + " is damaged"
+            : std::string(kind_.name) + " " + file_.string();
+    throw DatabaseError(code, store + ": " + std::string(what) + ": " + sqlite3_errmsg(db_));
 }
 
 Statement::Statement(Database& db, const char* sql) : db_(db), stmt_(db.prepared(sql)) {}

@@ -48,8 +48,9 @@ struct StoreKind {
 
 class Database {
 public:
-    // Opens `file`, creating it; a new database gets the schema, one of another version is
-    // refused (and left alone) as damaged.
+    // Opens `file`, creating it; a new database gets the schema. A database of another
+    // version, one that fails SQLite's quick check, or one whose WAL is not SQLite's is
+    // refused (and left alone) as damaged. Closing checkpoints the WAL.
     Database(const std::filesystem::path& file, const StoreKind& kind);
     ~Database();
     Database(const Database&) = delete;
@@ -71,6 +72,7 @@ private:
     // A statement prepared once and kept; `sql` is a string that outlives the database.
     sqlite3_stmt* prepared(const char* sql);
     void enterWalMode();
+    void checkPages();
     void openSchema();
     DWORD errorFor(int rc) const;
     void close();

@@ -4,6 +4,7 @@
 #include "SetupFixture.h"
 #include "SetupShell.h"
 #include "files/Files.h"
+#include "machine/Machine.h"
 #include "registry/Registry.h"
 #include "testsupport/ReadAll.h"
 
@@ -120,6 +121,31 @@ TEST_F(SetupShell, AppendsOneStampedLinePerMessageAndLosesWhatItCannotWrite) {
     WriteSetupLog("last");
     EXPECT_EQ(logLines().back(), "last");
     EXPECT_EQ(logLines().size(), 5u);
+}
+
+// Every step would fail on its own, without a word: the damage is said at once instead, and
+// nothing is changed or asked.
+TEST_F(SetupShell, SaysWhichHiveIsDamagedAndChangesNothing) {
+    const auto hive = win::machine::stateFile("hklm.sqlite");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(hive.string() + suffix);
+    const std::string garbage(8192, '\x5a');
+    std::ofstream(hive, std::ios::binary) << garbage;
+    for (const char* arguments : {"", "uninstall"}) {
+        SCOPED_TRACE(arguments);
+        boxes_.clear();
+        runSetup(arguments);
+        ASSERT_EQ(boxes_.shown().size(), 1u);
+        EXPECT_EQ(boxes_.shown()[0].text.rfind("The registry cannot be read, so setup changes "
+                                               "nothing: the registry hive " +
+                                                   hive.string() + " is damaged",
+                                               0),
+                  0u)
+            << boxes_.shown()[0].text;
+        EXPECT_EQ(boxes_.shown()[0].style, win::MB_OK | win::MB_ICONERROR);
+    }
+    EXPECT_EQ(zq::test::readAll(hive), garbage);
+    EXPECT_TRUE(logLines().empty());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "testsupport/MessagePump.h"
 #include "testsupport/ReadAll.h"
 
+#include <QProcess>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -184,6 +185,61 @@ TEST_F(TheRealChain, EndsItsBatchAsOnCancelWhenTheServerIsTerminated) {
     EXPECT_EQ(ended, std::vector<std::string>{a + " > C:\\docs\\a.pdf ok"});
     EXPECT_EQ(readAll(RealChain::settingsFile()), settingsBefore);
     EXPECT_TRUE(zq::test::pumpUntil([&] { return gone(server); }, 60s));
+}
+
+// A client whose sink never answers (a message box nobody closes, a stopped process) keeps no
+// terminated server: the event call is given up, the batch ends as on Cancel (the current
+// file converts, the settings file is put back) and the server ends.
+TEST_F(TheRealChain, EndsOnSigtermThoughTheClientsSinkDoesNotAnswer) {
+    const std::string a = document("a.rtf", kLetter);
+    const std::string b = document("b.rtf", kLetter);
+    const std::string settingsBefore = readAll(RealChain::settingsFile());
+    const pid_t server = serverProcess(converter);
+    ASSERT_GT(server, 0);
+    int begun = 0;
+    atBegin = [&](const std::string&) {
+        ++begun;
+        kill(server, SIGTERM);
+        zq::test::pumpUntil([&] { return gone(server); }, 120s);
+    };
+    Call(converter, "AddFile", {a});
+    Call(converter, "AddFile", {b});
+    Call(converter, "StartBatch");
+    EXPECT_TRUE(zq::test::pumpUntil([&] { return gone(server); }, 120s)) << "server still running";
+    forgetServer();
+    EXPECT_EQ(begun, 1);
+    EXPECT_TRUE(ended.empty());
+    EXPECT_NE(textOf("C:\\docs\\a.pdf").find("Dear reader"), std::string::npos);
+    EXPECT_FALSE(fs::exists(host("C:\\docs\\b.pdf")));
+    EXPECT_EQ(readAll(RealChain::settingsFile()), settingsBefore);
+}
+
+// zq-demo watches its server's name on the bus: a server that dies in the middle of the batch
+// ends the demo with a clear text, not after the whole wait for the batch.
+TEST_F(TheRealChain, EndsTheDemoClientWhenItsServerDiesInTheMiddleOfTheBatch) {
+    const std::string a = document("a.rtf", kLetter);
+    const pid_t server = serverProcess(converter);
+    ASSERT_GT(server, 0);
+    QProcess demo;
+    demo.setProcessChannelMode(QProcess::MergedChannels);
+    demo.start(ZQ_DEMO_CLIENT, {QString::fromStdString(a)});
+    ASSERT_TRUE(demo.waitForStarted(30000));
+    // The batch has reached the Word route once an Office stand-in runs.
+    ASSERT_TRUE(zq::test::pumpUntil([] { return !officeProcesses().empty(); }, 120s));
+    kill(server, SIGKILL);
+    forgetServer();
+    const bool ended =
+        zq::test::pumpUntil([&] { return demo.state() == QProcess::NotRunning; }, 60s);
+    const std::string output = demo.readAll().toStdString();
+    if (!ended) {
+        demo.kill();
+        demo.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << output;
+    EXPECT_EQ(demo.exitCode(), 2) << output;
+    EXPECT_NE(output.find("The conversion server has ended before its batch did"),
+              std::string::npos)
+        << output;
 }
 
 } // namespace

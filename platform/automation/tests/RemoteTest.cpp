@@ -2,8 +2,11 @@
 // session bus.
 
 #include "TestObject.h"
+#include "automation/DBusErrors.h"
+#include "automation/DBusExports.h"
 #include "automation/DBusProxy.h"
 #include "automation/LocalServer.h"
+#include "machine/Machine.h"
 #include "machine/SelfExecutable.h"
 #include "msgloop/MessageLoop.h"
 #include "registry/Registry.h"
@@ -99,6 +102,16 @@ TEST_F(ALocalServer, RegistersAndUnregistersItsClassAndActivationFile) {
     EXPECT_FALSE(std::filesystem::exists(service));
     EXPECT_FALSE(win::registry::keyExists(win::HKEY_CLASSES_ROOT, zq::test::kTestProgId));
     EXPECT_EQ(codeOf([] { CreateObject(zq::test::kTestProgId); }), win::REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(ALocalServer, SaysTheRegistryIsDamagedRatherThanThatTheClassIsNotRegistered) {
+    const auto hive = win::machine::stateFile("hklm.sqlite");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(hive.string() + suffix);
+    std::ofstream(hive, std::ios::binary) << std::string(8192, '\x5a');
+    const ComError e = zq::test::raisedBy([] { CreateObject(zq::test::kTestProgId); });
+    EXPECT_EQ(e.code(), win::HRESULT_FROM_WIN32(win::ERROR_FILE_CORRUPT));
+    EXPECT_THAT(e.description(), ::testing::HasSubstr(hive.string() + " is damaged"));
 }
 
 TEST_F(ALocalServer, FailsACreationWhoseServerCannotStart) {
@@ -322,6 +335,116 @@ TEST_F(ARemoteObject, IsReachedOnlyByThePeersItWasHandedTo) {
     EXPECT_EQ(Get(child, "Name").toString(), ".child");
 }
 
+// A second peer of the bus, as another client process would be: its own connection and name.
+class AnotherPeer {
+public:
+    explicit AnotherPeer(const QString& name)
+        : name_(name), bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)) {}
+    ~AnotherPeer() { QDBusConnection::disconnectFromBus(name_); }
+
+    QString uniqueName() const { return bus_.baseService(); }
+    QDBusMessage ask(const QString& path, const char* interface, const char* member,
+                     const QVariantList& args) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall("org.zq.ZqAutomationTest", path, interface, member);
+        call.setArguments(args);
+        return bus_.call(call, QDBus::Block, 10000);
+    }
+    // An object of its own, as CreateObject makes one.
+    QString create() {
+        const QDBusMessage made = ask("/Factory", "org.zq.Automation.ClassFactory",
+                                      "CreateInstance", {QString(zq::test::kTestClsid)});
+        return made.arguments().value(0).value<QDBusObjectPath>().path();
+    }
+    // Echo(value) on its object, with an object argument as our own clients send one.
+    QDBusMessage echoObject(const QString& at, const QString& service, const QString& path) {
+        dbus::WireValue value;
+        value.tag = static_cast<uchar>(VarType::Object);
+        value.value =
+            QDBusVariant(QVariant::fromValue(dbus::WireObject{service, QDBusObjectPath(path)}));
+        return ask(at, "org.zq.Automation.Dispatch", "Invoke",
+                   {QString("Echo"), DISPID_UNKNOWN, static_cast<int>(InvokeKind::Method),
+                    QVariant::fromValue(dbus::WireValues{value}), QStringList()});
+    }
+
+private:
+    QString name_;
+    QDBusConnection bus_;
+};
+
+TEST_F(ARemoteObject, RefusesAnObjectArgumentThatIsNeitherTheCallersNorHandedToIt) {
+    // This client's sink, which the server holds: an intruder names it to the server.
+    std::vector<std::string> heard;
+    auto sink = EventSink::create(zq::test::testObjectEvents());
+    sink->on("Changed", [&](std::string text, bool) { heard.push_back(text); });
+    const win::DWORD cookie = object->connectionPoint()->Advise(sink);
+    auto* remote = dynamic_cast<dbus::RemoteObject*>(object.get());
+    ASSERT_NE(remote, nullptr);
+    const std::vector<QString> held = dbus::exportedNamesFor(remote->service());
+    ASSERT_EQ(held.size(), 1u);
+    const QString sinkPath = QString("/objects/") + held.front();
+
+    AnotherPeer intruder("object-intruder");
+    const QString own = intruder.create();
+    ASSERT_FALSE(own.isEmpty());
+    const QDBusMessage third =
+        intruder.echoObject(own, QDBusConnection::sessionBus().baseService(), sinkPath);
+    EXPECT_EQ(dbus::comErrorOf(third).code(), win::E_ACCESSDENIED)
+        << third.errorMessage().toStdString();
+    // The server's object that this client holds is not the intruder's to name either.
+    const QDBusMessage ours = intruder.echoObject(own, remote->service(), pathOf(object));
+    EXPECT_EQ(dbus::comErrorOf(ours).code(), RPC_E_DISCONNECTED);
+    const QDBusMessage get = intruder.ask(pathOf(object), "org.freedesktop.DBus.Properties", "Get",
+                                          {"org.zq.ZqAutomationTest._cTestObject", "Name"});
+    EXPECT_EQ(get.errorName().toStdString(), "org.freedesktop.DBus.Error.UnknownObject");
+    // Its own objects it may pass.
+    const QDBusMessage mine = intruder.echoObject(own, intruder.uniqueName(), "/mine");
+    EXPECT_EQ(mine.type(), QDBusMessage::ReplyMessage) << mine.errorMessage().toStdString();
+
+    // The server still holds this client's sink: the event reaches it.
+    Call(object, "Fire", {"still heard"});
+    EXPECT_TRUE(pumpUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<std::string>{"still heard"});
+    object->connectionPoint()->Unadvise(cookie);
+}
+
+TEST_F(ARemoteObject, RefusesIntegersOutOfTheRangeOfALong) {
+    auto set = [&](const char* property, const QVariant& value) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            "org.zq.ZqAutomationTest", pathOf(object), "org.freedesktop.DBus.Properties", "Set");
+        call.setArguments({"org.zq.ZqAutomationTest._cTestObject", property,
+                           QVariant::fromValue(QDBusVariant(value))});
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    };
+    Put(object, "Flag", false);
+    Put(object, "Kind", 3);
+    const std::pair<const char*, QVariant> refused[] = {
+        {"2^64 - 1", QVariant::fromValue<qulonglong>(~0ull)},
+        {"2^63", QVariant::fromValue<qulonglong>(1ull << 63)},
+        {"2^31 unsigned", QVariant::fromValue<qulonglong>(1ull << 31)},
+        {"2^32 - 1 in 32 bits", QVariant::fromValue<uint>(0xFFFFFFFFu)},
+        {"-2^31 - 1", QVariant::fromValue<qlonglong>(-2147483649LL)},
+    };
+    for (const auto& [what, value] : refused) {
+        for (const char* property : {"Flag", "Kind"}) {
+            const QDBusMessage reply = set(property, value);
+            EXPECT_EQ(dbus::comErrorOf(reply).code(), win::DISP_E_OVERFLOW) << what << property;
+            EXPECT_THAT(reply.errorMessage().toStdString(),
+                        ::testing::HasSubstr("out of the range of a Long"));
+        }
+    }
+    EXPECT_EQ(Get(object, "Flag"), Variant(false));
+    EXPECT_EQ(Get(object, "Kind"), Variant(3));
+    const std::pair<QVariant, std::int32_t> taken[] = {
+        {QVariant::fromValue<qulonglong>(2147483647ull), 2147483647},
+        {QVariant::fromValue<qlonglong>(-2147483648LL), -2147483648},
+        {QVariant::fromValue<uint>(7u), 7}};
+    for (const auto& [value, read] : taken) {
+        EXPECT_EQ(set("Kind", value).type(), QDBusMessage::ReplyMessage);
+        EXPECT_EQ(Get(object, "Kind"), Variant(read));
+    }
+}
+
 TEST_F(ARemoteObject, RefusesToWriteAReadOnlyPropertyAndReadsNothingToListThemAll) {
     auto properties = [&](const char* member, const QVariantList& args) {
         QDBusMessage call = QDBusMessage::createMethodCall(
@@ -439,6 +562,47 @@ TEST_F(ALocalServer, EndsWhenItsClientIsKilled) {
     client.kill(); // SIGKILL: the client gets no chance to release anything
     client.waitForFinished(30000);
     EXPECT_TRUE(pumpUntil([&] { return !processAlive(pid); }));
+}
+
+// Every peer holds something of the server and leaves without giving it back: the server
+// frees it and forgets the peer, so that far more peers than the bus allows match rules to
+// one connection come and go, and the server still ends after its last object.
+TEST_F(ALocalServer, FreesWhatPeersThatLeftHeldAndEndsAfterManyOfThem) {
+    DispatchPtr object = CreateObject(zq::test::kTestProgId);
+    const pid_t pid = serverPid(object);
+    for (int i = 0; i < 600; ++i) {
+        AnotherPeer peer(QString("peer-%1").arg(i));
+        const QString own = peer.create();
+        ASSERT_FALSE(own.isEmpty()) << "peer " << i;
+        const QDBusMessage advised = peer.ask(own, "org.zq.Automation.ConnectionPoint", "Advise",
+                                              {QVariant::fromValue(QDBusObjectPath("/sink"))});
+        ASSERT_EQ(advised.type(), QDBusMessage::ReplyMessage) << "peer " << i;
+    }
+    EXPECT_EQ(serverPid(object), pid);
+    object.reset();
+    EXPECT_TRUE(pumpUntil([&] { return !processAlive(pid); }, 60s)) << "server still running";
+}
+
+// A sink that never answers holds the server's call for as long as it likes, but SIGTERM
+// ends the server all the same: the call is given up, the client dropped (nothing more is
+// sent to it), and the server ends once its work is done.
+TEST_F(ARemoteObject, EndsOnSigtermWhileAClientsSinkDoesNotAnswer) {
+    int calls = 0;
+    auto sink = EventSink::create(zq::test::testObjectEvents());
+    sink->on("Progress", [&](std::int16_t) {
+        ++calls;
+        ::kill(pid, SIGTERM);
+        // Never answers while the server lives.
+        pumpUntil([&] { return !processAlive(pid); }, 60s);
+    });
+    object->connectionPoint()->Advise(sink);
+    try {
+        Call(object, "Run", {std::int16_t{3}});
+    } catch (const ComError&) {
+        // The server may be gone before its answer.
+    }
+    EXPECT_TRUE(pumpUntil([&] { return !processAlive(pid); }, 60s)) << "server still running";
+    EXPECT_EQ(calls, 1);
 }
 
 // The client that EndsWhenItsClientIsKilled kills: creates an object, says its server's

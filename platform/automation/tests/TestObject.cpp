@@ -62,6 +62,16 @@ const TypeInfo& testObjectEvents() {
 
 namespace {
 
+int gRunning = 0;
+
+// Counts a Run or a ScheduleWait while it lasts.
+struct Running {
+    Running() { ++gRunning; }
+    ~Running() { --gRunning; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+
 class TestObject : public DispatchObject {
 public:
     TestObject() : DispatchObject(testObjectType(), &testObjectEvents()) {
@@ -120,6 +130,7 @@ public:
             });
         });
         onMethod("Run", [this](std::int16_t count) {
+            Running running;
             for (std::int16_t i = 1; i <= count; ++i)
                 events().Raise("Progress", {static_cast<std::int16_t>(i * 100 / count)});
             events().Raise("Finished");
@@ -130,6 +141,7 @@ public:
             auto self = shared_from_this();
             win::SetTimer(1, [self, this, level](win::UINT_PTR id) {
                 win::KillTimer(id);
+                Running running;
                 events().Raise("Progress", {std::int16_t{0}}); // the wait begins
                 auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
                 while (level_ != level && std::chrono::steady_clock::now() < end)
@@ -154,6 +166,10 @@ private:
 };
 
 } // namespace
+
+bool testObjectsBusy() {
+    return gRunning > 0;
+}
 
 ClassInfo testObjectClass() {
     return {kTestProgId, kTestClsid, "cTestObject", [] { return std::make_shared<TestObject>(); }};

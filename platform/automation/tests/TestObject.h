@@ -9,6 +9,8 @@ namespace zq::test {
 const win::automation::TypeInfo& testObjectType();
 const win::automation::TypeInfo& testObjectEvents();
 win::automation::ClassInfo testObjectClass();
+// True while a Run or a ScheduleWait of any test object raises its events.
+bool testObjectsBusy();
 
 inline constexpr const char* kTestProgId = "ZqAutomationTest.cTestObject";
 inline constexpr const char* kTestClsid = "{6f1d2c3a-52b4-4c61-9a57-0e1f3b7d9a10}";

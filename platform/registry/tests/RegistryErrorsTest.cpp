@@ -1,9 +1,13 @@
 #include "RegistryFixture.h"
 #include "machine/Machine.h"
+#include "testsupport/ChildProcess.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sqlite3.h>
 
 using namespace win;
@@ -148,12 +152,106 @@ TEST_F(ABrokenHive, ThatCannotBeOpenedGivesAnIoFailureNamingTheFile) {
               ERROR_SUCCESS);
 }
 
-TEST_F(ABrokenHive, ThatIsNoDatabaseGivesBadDatabase) {
-    std::ofstream(machine::stateFile("hklm.sqlite")) << std::string(4096, 'x');
-    EXPECT_FALSE(registry::keyExists(HKEY_LOCAL_MACHINE, "Software"));
-    HKEY key = 0;
-    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key),
-              static_cast<LONG>(ERROR_BADDB));
+constexpr int kValues = 120;
+constexpr const char* kZintorKey = "Software\\Zintor";
+
+std::string valueText(int i) {
+    return "value " + std::to_string(i) + " " + std::string(100, static_cast<char>('a' + i % 26));
+}
+
+// hklm.sqlite as a process that wrote kValues values into it left it: ended normally (its
+// hives closed) or killed.
+void writtenByAnotherProcess(bool endsNormally) {
+    const pid_t child = zq::test::startChild([endsNormally] {
+        for (int i = 0; i < kValues; ++i) {
+            if (registry::writeString(HKEY_LOCAL_MACHINE, kZintorKey, "V" + std::to_string(i),
+                                      valueText(i)) != ERROR_SUCCESS)
+                return 1;
+        }
+        if (endsNormally)
+            std::exit(0);
+        return 0;
+    });
+    ASSERT_EQ(zq::test::waitChild(child, std::chrono::seconds(60)), 0);
+}
+
+std::string bytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void overwrite(const std::filesystem::path& file, std::size_t offset, const std::string& bytes) {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(offset));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string garbage(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+    return bytes;
+}
+
+TEST_F(ABrokenHive, HoldsWhatAProcessWroteInItsFileAloneOnceTheProcessHasEnded) {
+    ASSERT_NO_FATAL_FAILURE(writtenByAnotherProcess(true));
+    const auto file = machine::stateFile("hklm.sqlite");
+    const auto copy = file.parent_path() / "alone.sqlite";
+    std::filesystem::copy_file(file, copy);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM vals", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), kValues);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+// Damage never reads as a registry without the values: every call on the hive fails with
+// ERROR_FILE_CORRUPT, naming the file, and the files are left as they were.
+TEST_F(ABrokenHive, ThatIsDamagedIsAnErrorNamingItNeverAnEmptyRegistry) {
+    struct Damage {
+        const char* what;
+        bool writerEndsNormally;
+        std::function<void(const std::filesystem::path& hive)> damage;
+    };
+    const Damage damages[] = {
+        {"garbage instead of the database", true,
+         [](const std::filesystem::path& hive) {
+             std::ofstream(hive, std::ios::binary | std::ios::trunc) << garbage(8192);
+         }},
+        {"garbage over the WAL of a killed writer", false,
+         [](const std::filesystem::path& hive) {
+             const std::filesystem::path wal = hive.string() + "-wal";
+             ASSERT_GT(std::filesystem::file_size(wal), 8192u);
+             overwrite(wal, 0, garbage(8192));
+         }},
+        {"a damaged page of values", true,
+         [](const std::filesystem::path& hive) {
+             const std::string bytes = bytesOf(hive);
+             const auto at = bytes.find(valueText(60));
+             ASSERT_NE(at, std::string::npos);
+             overwrite(hive, at / 4096 * 4096, garbage(4096));
+         }},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.what);
+        zq::test::TestMachine own;
+        ASSERT_NO_FATAL_FAILURE(writtenByAnotherProcess(d.writerEndsNormally));
+        const auto hive = machine::stateFile("hklm.sqlite");
+        ASSERT_NO_FATAL_FAILURE(d.damage(hive));
+        const std::string before = bytesOf(hive) + bytesOf(hive.string() + "-wal");
+
+        HKEY key = 0;
+        EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, kZintorKey, 0, KEY_READ, &key),
+                  static_cast<LONG>(ERROR_FILE_CORRUPT));
+        EXPECT_NE(registry::lastFailureText().find(hive.string()), std::string::npos)
+            << registry::lastFailureText();
+        EXPECT_EQ(registry::writeString(HKEY_LOCAL_MACHINE, kZintorKey, "V1", "new"),
+                  static_cast<LONG>(ERROR_FILE_CORRUPT));
+        EXPECT_EQ(bytesOf(hive) + bytesOf(hive.string() + "-wal"), before);
+    }
 }
 
 TEST_F(ABrokenHive, OfAnUnknownLayoutIsRefusedAndLeftAlone) {
@@ -163,7 +261,7 @@ TEST_F(ABrokenHive, OfAnUnknownLayoutIsRefusedAndLeftAlone) {
     sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     EXPECT_EQ(registry::writeString(HKEY_CURRENT_USER, "Software", "v", "x"),
-              static_cast<LONG>(ERROR_BADDB));
+              static_cast<LONG>(ERROR_FILE_CORRUPT));
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &stmt, nullptr);
