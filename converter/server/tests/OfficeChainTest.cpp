@@ -177,7 +177,8 @@ TEST_F(OfficeChain, EndsALibreOfficeThatStopsAnsweringAndGoesOnWithAFreshOne) {
     EXPECT_LT(failedAt - stoppedAt, 60s);
     EXPECT_TRUE(has(textOf("C:\\docs\\third.pdf"), "Third letter"));
     for (const pid_t pid : stopped) {
-        EXPECT_NE(kill(pid, 0), 0) << "the stopped office " << pid << " is still there";
+        EXPECT_TRUE(zq::test::pumpUntil([pid] { return gone(pid); }, 60s))
+            << "the stopped office " << pid << " is still there";
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -185,6 +186,10 @@ TEST_F(OfficeProcessTest, StopsAnOfficeThatDoesNotAnswerAndStartsAFreshOne) {
     }
     // Well before a bound of its own would have (the start's, 60 s).
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    // Killed at once; the group's last zombies go when whoever inherited them reaps them.
+    const auto reaped = std::chrono::steady_clock::now() + 60s;
+    while (kill(-stopped, 0) == 0 && std::chrono::steady_clock::now() < reaped)
+        std::this_thread::sleep_for(20ms);
     EXPECT_NE(kill(-stopped, 0), 0) << "the stopped office's group is still there";
     EXPECT_FALSE(office.Running());
 
