@@ -106,10 +106,13 @@ void OfficeProcess::Impl::endChild() {
     if (pid > 0) {
         const pid_t group = pid;
         watchdog::KillOffice(pid);
-        childEnded();
+        // SIGKILL takes a moment to land, longer on a busy machine: the office is reaped once
+        // it has, or it would stay a zombie that keeps its group alive.
+        const auto until = std::chrono::steady_clock::now() + kEndTimeout;
+        while (!childEnded() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         // The office's own helpers die with it but are reaped by others: the office counts
         // as stopped once none of its group is left (a moment, bounded all the same).
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (kill(-group, 0) == 0 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
