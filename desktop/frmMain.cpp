@@ -92,7 +92,6 @@ frmMain::frmMain(Program& program)
     LblClose.onClick = [this] { LblClose_Click(); };
     LblHelp.onClick = [this] { LblHelp_Click(); };
     Timer1.onTimer = [this] { Timer1_Timer(); };
-    serverWatch_.onTimer = [this] { watchServer(); };
     connectHandlers();
 }
 
@@ -120,7 +119,7 @@ void frmMain::connectHandlers() {
 
 frmMain::~frmMain() {
     Timer1.setInterval(0);
-    serverWatch_.setInterval(0);
+    serverWatch_.reset();
     if (Vantrel && eventsCookie_) {
         try {
             Vantrel->connectionPoint()->Unadvise(eventsCookie_);

@@ -10,6 +10,7 @@
 #include "OwnTexts.h"
 #include "Program.h"
 #include "automation/Dispatch.h"
+#include "automation/ServerEndWatch.h"
 #include "ui/CommonDialog.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
@@ -17,6 +18,7 @@
 #include "ui/Timer.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -156,7 +158,7 @@ private:
     void showServerFailure(const std::string& reason, bool converting);
     void startBatch(const std::vector<std::string>& entries);
     void offerMergedFile();
-    void watchServer();
+    void serverEnded();
 
     Program& program_;
     AppText text_;
@@ -188,7 +190,7 @@ private:
     Batch batch_;
     // While a batch runs: a server that has ended raises no BatchTerminated, and the window
     // would stay busy, refusing even to close.
-    win::ui::Timer serverWatch_{"serverWatch"};
+    std::optional<win::automation::ServerEndWatch> serverWatch_;
 };
 
 } // namespace lumatro

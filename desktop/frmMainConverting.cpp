@@ -18,8 +18,6 @@ namespace ui = win::ui;
 
 namespace {
 
-constexpr win::UINT kServerWatchMs = 500;
-
 constexpr float kProgressStart = 0.1f;
 constexpr float kProgressEnd = 100;
 constexpr const char* kSaveFilter = "Document PDF|*.pdf";
@@ -96,7 +94,9 @@ void frmMain::startBatch(const std::vector<std::string>& entries) {
                 automation::Call(Vantrel, "AddFile", {entry, std::string()});
             automation::Call(Vantrel, "StartBatch");
         }
-        serverWatch_.setInterval(kServerWatchMs);
+        // Unless the batch has ended already, while the calls above waited.
+        if (busy())
+            serverWatch_.emplace(Vantrel, [this] { serverEnded(); });
     } catch (const win::ComError& e) {
         // No batch of the server will end this one: idle again, nothing converted.
         batch_ = Batch{};
@@ -176,10 +176,8 @@ void frmMain::offerMergedFile() {
                           false);
 }
 
-void frmMain::watchServer() {
-    if (busy() && automation::ServerRunning(Vantrel))
-        return;
-    serverWatch_.setInterval(0);
+void frmMain::serverEnded() {
+    serverWatch_.reset();
     if (!busy())
         return;
     // As a batch that could not start: idle again, the documents left in the list.
@@ -190,7 +188,7 @@ void frmMain::watchServer() {
 }
 
 void frmMain::Vantrel_BatchTerminated() {
-    serverWatch_.setInterval(0);
+    serverWatch_.reset();
     offerMergedFile();
     BarProgress.setValue(kProgressEnd);
     PctInfo.setVisible(false);

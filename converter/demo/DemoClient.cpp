@@ -1,6 +1,7 @@
 #include "DemoClient.h"
 
 #include "automation/Automation.h"
+#include "automation/ServerEndWatch.h"
 #include "files/Files.h"
 #include "interface/ZintorLib.h"
 #include "msgloop/MessageLoop.h"
@@ -171,20 +172,17 @@ int RunDemo(const DemoOptions& options) {
             Call(server, "StartBatch");
         }
 
-        // A server that died would never end the batch: its name on the bus says it is gone.
-        auto deadline = Clock::now() + options.timeout;
-        auto nextLook = Clock::now();
-        while (!ended && Clock::now() < deadline) {
+        // A server that died would never end the batch: the bus tells when it has gone.
+        bool serverGone = false;
+        automation::ServerEndWatch serverEnd(server, [&] { serverGone = true; });
+        const auto deadline = Clock::now() + options.timeout;
+        while (!ended && !serverGone && Clock::now() < deadline)
             win::WaitMessage(std::chrono::milliseconds(100));
-            if (ended || Clock::now() < nextLook)
-                continue;
-            if (!automation::ServerRunning(server)) {
-                std::cerr << "The conversion server has ended before its batch did (it was "
-                             "stopped or it crashed); the documents not reported above were "
-                             "not converted\n";
-                return 2;
-            }
-            nextLook = Clock::now() + std::chrono::milliseconds(500);
+        if (!ended && serverGone) {
+            std::cerr << "The conversion server has ended before its batch did (it was "
+                         "stopped or it crashed); the documents not reported above were "
+                         "not converted\n";
+            return 2;
         }
         if (!ended) {
             std::cerr << "The batch did not end within " << options.timeout.count() << " s\n";

@@ -164,78 +164,109 @@ void BatchEngine::ConvertAll() {
     }
 }
 
-bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
-    ConverterEvents& events = host_.Events();
-    PrinterSettings& s = host_.Settings();
-    if (i == host_.List().Count()) {
-        if (restoreEMail_)
-            s.EMail = kAutomationTrue;
-        if (restoreAutolaunch_)
-            s.Autolaunch = kAutomationTrue;
-    }
+// One document of the batch on its way: the PDF it is printed to and what became of it.
+struct BatchEngine::FileJob {
     // Copies: clients' event handlers must not leave the batch holding a dangling entry.
-    const std::string src = host_.List().Item(i).FileSrc;
-    std::string dst = host_.List().Item(i).FileDst;
-    if (!s.CombineDocuments) {
-        if (!dst.empty()) {
-            s.OutputFile = GetFileBaseName(dst);
-            s.OutputFolder = GetFileFolder(dst);
-        } else {
-            s.OutputFile = GetFileFolder(src) + GetFileBaseName(src) + kPdfExtension;
-            s.OutputFolder = GetFileFolder(src);
-            dst = s.OutputFile;
-            host_.List().Item(i).FileDst = dst;
-        }
-        pdf_ = dst;
-        pdfSources_.clear();
-    }
-    if (i == 1)
-        firstDst = dst;
-    events.BeginConvertion(src, host_.CombineMode() ? firstDst : dst);
-    // A name the product cannot be given, or none (it would keep an earlier job's "Output
-    // File" and write over that document's PDF), or the PDF of an earlier document of this
-    // batch: this document fails, the batch goes on.
-    const bool named =
-        UsableOutputName(s) && (host_.CombineMode() || destinations_.insert(lowerCase(dst)).second);
+    std::string src;
+    std::string dst;
+    // The product was given a name of its own for the PDF.
+    bool named = false;
     bool converted = false;
     // A PDF of that name from before this job (an earlier conversion's) is not its PDF.
     std::optional<win::FileVersion> before;
-    if (named) {
-        before = win::GetFileVersion(pdf_);
-        converted = PrintDocument(src);
-        pdfSources_.push_back(src);
-        // The printer makes a PDF its owner alone reads; others read it as they read its
-        // documents.
-        if (MadeSince(pdf_, before))
-            win::ShareNoWiderThan(pdf_, pdfSources_);
-    } else {
-        Refuse(errors::OutputNameInvalid(host_.Text(), src));
-    }
-    events.OnProgress(ProgressPercent(i, host_.List().Count()));
+};
 
-    if (!converted) {
-        events.EndConvertion(src, dst, false);
+bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
+    ConverterEvents& events = host_.Events();
+    if (i == host_.List().Count())
+        PutBackHeldOptions();
+    FileJob job = NameOutput(i);
+    if (i == 1)
+        firstDst = job.dst;
+    events.BeginConvertion(job.src, host_.CombineMode() ? firstDst : job.dst);
+    PrintNamed(job);
+    events.OnProgress(ProgressPercent(i, host_.List().Count()));
+    if (!job.converted) {
+        events.EndConvertion(job.src, job.dst, false);
         if (host_.HaltOnError() == kAutomationTrue)
             return false;
     }
-    if (host_.CombineMode()) {
-        events.EndConvertion(src, firstDst, true);
-        events.FileConverted(src, firstDst);
-        // An empty workbook made no PDF: the next file starts it again.
-        if (host_.Errors().type() == ExcelFileEmpty)
-            host_.Errors().ClearType();
-        else
-            s.CombineDocuments = true;
-    } else if (named) {
-        const bool found = MadeSince(dst, before);
-        if (!found)
-            host_.Errors().Record(errors::PdfFileNotFound(host_.Text(), src));
-        events.EndConvertion(src, dst, found);
-        events.FileConverted(src, dst);
-    } else {
-        events.FileConverted(src, dst);
-    }
+    if (host_.CombineMode())
+        ReportMerged(job, firstDst);
+    else
+        ReportOwnPdf(job);
     return true;
+}
+
+void BatchEngine::PutBackHeldOptions() {
+    PrinterSettings& s = host_.Settings();
+    if (restoreEMail_)
+        s.EMail = kAutomationTrue;
+    if (restoreAutolaunch_)
+        s.Autolaunch = kAutomationTrue;
+}
+
+BatchEngine::FileJob BatchEngine::NameOutput(std::size_t i) {
+    PrinterSettings& s = host_.Settings();
+    FileJob job;
+    job.src = host_.List().Item(i).FileSrc;
+    job.dst = host_.List().Item(i).FileDst;
+    // In a merged batch, every document after the first goes on into the first one's PDF.
+    if (s.CombineDocuments)
+        return job;
+    if (!job.dst.empty()) {
+        s.OutputFile = GetFileBaseName(job.dst);
+        s.OutputFolder = GetFileFolder(job.dst);
+    } else {
+        s.OutputFile = GetFileFolder(job.src) + GetFileBaseName(job.src) + kPdfExtension;
+        s.OutputFolder = GetFileFolder(job.src);
+        job.dst = s.OutputFile;
+        host_.List().Item(i).FileDst = job.dst;
+    }
+    pdf_ = job.dst;
+    pdfSources_.clear();
+    return job;
+}
+
+void BatchEngine::PrintNamed(FileJob& job) {
+    // A name the product cannot be given, or none (it would keep an earlier job's "Output
+    // File" and write over that document's PDF), or the PDF of an earlier document of this
+    // batch: this document fails, the batch goes on.
+    job.named = UsableOutputName(host_.Settings()) &&
+                (host_.CombineMode() || destinations_.insert(lowerCase(job.dst)).second);
+    if (!job.named) {
+        Refuse(errors::OutputNameInvalid(host_.Text(), job.src));
+        return;
+    }
+    job.before = win::GetFileVersion(pdf_);
+    job.converted = PrintDocument(job.src);
+    pdfSources_.push_back(job.src);
+    // The printer makes a PDF its owner alone reads; others read it as they read its
+    // documents.
+    if (MadeSince(pdf_, job.before))
+        win::ShareNoWiderThan(pdf_, pdfSources_);
+}
+
+void BatchEngine::ReportMerged(const FileJob& job, const std::string& firstDst) {
+    ConverterEvents& events = host_.Events();
+    events.EndConvertion(job.src, firstDst, true);
+    events.FileConverted(job.src, firstDst);
+    // An empty workbook made no PDF: the next file starts it again.
+    if (host_.Errors().type() == ExcelFileEmpty)
+        host_.Errors().ClearType();
+    else
+        host_.Settings().CombineDocuments = true;
+}
+
+void BatchEngine::ReportOwnPdf(const FileJob& job) {
+    ConverterEvents& events = host_.Events();
+    if (job.named) {
+        const bool found = MadeSince(job.dst, job.before);
+        if (!found)
+            host_.Errors().Record(errors::PdfFileNotFound(host_.Text(), job.src));
+        events.EndConvertion(job.src, job.dst, found);
+    }
+    events.FileConverted(job.src, job.dst);
 }
 
 bool BatchEngine::PrintDocument(const std::string& src) {

@@ -35,8 +35,19 @@ private:
     void ConvertFiles();
     void Prepare();
     void ConvertAll();
-    // True when the loop goes on with the next file.
+    struct FileJob;
+    // Names the PDF, prints the document and raises its events; true when the loop goes on
+    // with the next file.
     bool ConvertOne(std::size_t position, std::string& firstDst);
+    // Before the last file: the options a merged batch held back for its end.
+    void PutBackHeldOptions();
+    // The document and the PDF it goes to, written into the settings unless it is appended.
+    FileJob NameOutput(std::size_t position);
+    // Prints the document when the product can be given the PDF's name.
+    void PrintNamed(FileJob& job);
+    // The end of the document's conversion, into the merged PDF or into a PDF of its own.
+    void ReportMerged(const FileJob& job, const std::string& firstDst);
+    void ReportOwnPdf(const FileJob& job);
     // Writes the job's values and runs its route; false when the document failed.
     bool PrintDocument(const std::string& src);
     bool RunRoute(const std::string& src);

@@ -1,5 +1,7 @@
 #include "office/OfficeWatchdog.h"
 
+#include "msgloop/TerminationSignals.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -22,13 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 // Time the process gets to end by itself once its last client has gone.
 constexpr std::chrono::seconds kOrphanGrace{5};
-
-int gSignalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int signal) {
-    const char byte = static_cast<char>(signal);
-    [[maybe_unused]] auto written = write(gSignalPipe[1], &byte, 1);
-}
 
 void drain(int fd) {
     char buffer[64];
@@ -72,6 +67,13 @@ public:
     void disarm(int id) {
         std::lock_guard lock(mutex_);
         deadlines_.erase(id);
+    }
+
+    // `arrived` turns readable once the process is asked to end (TerminationSignals.h).
+    void endOnTermination(int arrived) {
+        std::lock_guard lock(mutex_);
+        termination_ = arrived;
+        wake();
     }
 
     void watchClient(pid_t client) {
@@ -157,20 +159,30 @@ private:
         return static_cast<int>(std::clamp<long long>(left + 1, 0, 60'000));
     }
 
+    // What the thread waits on, taken under the lock once per round: what poll() reports is
+    // read against the same list.
+    struct Source {
+        enum Kind { Wake, Termination, Client } kind;
+        pid_t client = 0;
+    };
+
     void run() {
         for (;;) {
             std::vector<pollfd> fds;
-            std::vector<pid_t> watched;
+            std::vector<Source> sources;
             int timeout = -1;
             {
                 std::lock_guard lock(mutex_);
                 fds.push_back({wake_[0], POLLIN, 0});
-                if (gSignalPipe[0] >= 0)
-                    fds.push_back({gSignalPipe[0], POLLIN, 0});
+                sources.push_back({Source::Wake});
+                if (termination_ >= 0) {
+                    fds.push_back({termination_, POLLIN, 0});
+                    sources.push_back({Source::Termination});
+                }
                 for (const auto& [client, fd] : clients_) {
                     if (fd >= 0) {
                         fds.push_back({fd, POLLIN, 0});
-                        watched.push_back(client);
+                        sources.push_back({Source::Client, client});
                     }
                 }
                 timeout = pollTimeoutLocked();
@@ -179,15 +191,11 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             std::lock_guard lock(mutex_);
             drain(wake_[0]);
-            std::size_t next = 1;
-            if (gSignalPipe[0] >= 0) {
-                if (fds[next].revents & POLLIN)
+            for (std::size_t i = 0; i < fds.size(); ++i) {
+                if (sources[i].kind == Source::Termination && (fds[i].revents & POLLIN))
                     endProcessLocked(0);
-                ++next;
-            }
-            for (std::size_t i = 0; i < watched.size(); ++i) {
-                if (fds[next + i].revents != 0)
-                    clientGoneLocked(watched[i]);
+                if (sources[i].kind == Source::Client && fds[i].revents != 0)
+                    clientGoneLocked(sources[i].client);
             }
             const auto now = Clock::now();
             for (auto& [id, bound] : deadlines_) {
@@ -207,6 +215,7 @@ private:
     int nextDeadline_ = 1;
     std::map<pid_t, int> clients_; // client -> pidfd, -1 once it has gone
     std::optional<Clock::time_point> endAt_;
+    int termination_ = -1;
     int wake_[2] = {-1, -1};
 };
 
@@ -240,14 +249,8 @@ void WatchClient(pid_t client) {
 }
 
 void EndOfficesOnTermination() {
-    if (gSignalPipe[0] >= 0 || pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
-    Watchdog::instance();
+    if (win::CatchTerminationSignals({SIGTERM, SIGINT, SIGHUP}))
+        Watchdog::instance().endOnTermination(win::TerminationDescriptor());
 }
 
 } // namespace zq::office::watchdog

@@ -39,7 +39,8 @@ private:
 // Watches a client process (once per client; 0 is ignored).
 void WatchClient(pid_t client);
 
-// SIGTERM, SIGINT and SIGHUP kill every office and end the process.
+// SIGTERM, SIGINT and SIGHUP kill every office and end the process (caught through
+// msgloop/TerminationSignals.h, so that the loop's own watches see them too).
 void EndOfficesOnTermination();
 
 } // namespace zq::office::watchdog

@@ -130,7 +130,10 @@ bool UnregisterLocalServer(const LocalServerInfo& server) {
     return !error;
 }
 
-int RunLocalServer(int argc, char** argv, const LocalServerInfo& server) {
+namespace {
+
+// --regserver and --unregserver: the exit code of what they did, none without either.
+std::optional<int> runRegistrationSwitch(int argc, char** argv, const LocalServerInfo& server) {
     for (int i = 1; i < argc; ++i) {
         if (isSwitch(argv[i], "regserver")) {
             const fs::path self = host::selfExecutable();
@@ -139,8 +142,12 @@ int RunLocalServer(int argc, char** argv, const LocalServerInfo& server) {
         if (isSwitch(argv[i], "unregserver"))
             return UnregisterLocalServer(server) ? 0 : 1;
     }
+    return std::nullopt;
+}
 
-    EnsureMessageLoop();
+// The bus connection with the classes served and the server's name owned; none (with a
+// message on stderr) when there is no bus or another process serves the name already.
+std::optional<QDBusConnection> takeBusName(const LocalServerInfo& server) {
     for (const auto& info : server.classes)
         RegisterClassFactory(info);
     QDBusConnection connection = QDBusConnection::sessionBus();
@@ -148,16 +155,65 @@ int RunLocalServer(int argc, char** argv, const LocalServerInfo& server) {
         connection = dbus::bus();
     } catch (const ComError& error) {
         std::cerr << server.name << ": " << error.description() << "\n";
-        return 1;
+        return std::nullopt;
     }
     dbus::serveFactory();
-    const QString name = QString::fromStdString(busNameOf(server));
-    if (!connection.registerService(name)) {
+    if (!connection.registerService(QString::fromStdString(busNameOf(server)))) {
         // Another process serves the name already: leave the bus to it.
         std::cerr << server.name << ": " << connection.lastError().message().toStdString() << "\n";
-        return 1;
+        return std::nullopt;
+    }
+    return connection;
+}
+
+// The bus's own notice that the connection is lost (a test's private bus ending): nobody can
+// reach us any more. Told on the loop, after the message that brought it.
+class BusLossNotice {
+public:
+    explicit BusLossNotice(QDBusConnection connection) {
+        notice_.setSingleShot(true);
+        notice_.setInterval(0);
+        QObject::connect(&notice_, &QTimer::timeout, [] { endForLostBus(); });
+        connection.connect(QString(), "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local",
+                           "Disconnected", &notice_, SLOT(start()));
+        // Lost before the notice was in place.
+        if (!connection.isConnected())
+            notice_.start();
     }
 
+private:
+    QTimer notice_;
+};
+
+// With `stop`, SIGTERM makes the server refuse new objects and wind the program down, then
+// ends `loop` once the program is no longer busy. The signal reaches it in whatever wait the
+// program is in (an event call to a client that does not answer included: see DBusProxy.h).
+class WindDownOnTermination {
+public:
+    WindDownOnTermination(const LocalServerInfo& server, QEventLoop& loop) {
+        QObject::connect(&doneCheck_, &QTimer::timeout, [&server, &loop] {
+            if (!server.busy || !server.busy())
+                loop.quit();
+        });
+        if (!server.stop || !CatchTerminationSignals({SIGTERM}))
+            return;
+        watch_.emplace([this, &server](int signal) {
+            if (signal != SIGTERM || doneCheck_.isActive())
+                return;
+            dbus::refuseCreation();
+            server.stop();
+            doneCheck_.start(50);
+        });
+    }
+
+private:
+    QTimer doneCheck_;
+    std::optional<TerminationWatch> watch_;
+};
+
+// Serves until the last object is gone, none was made within the idle time, or SIGTERM has
+// wound the program down; a lost bus ends the process.
+void serveUntilDone(const LocalServerInfo& server, const QDBusConnection& connection) {
     QEventLoop loop;
     auto endWhenNoObjectLeft = [&loop] {
         if (DispatchObject::liveObjects() == 0) {
@@ -168,40 +224,16 @@ int RunLocalServer(int argc, char** argv, const LocalServerInfo& server) {
     detail::setObjectsGoneCallback([&] { QTimer::singleShot(0, &loop, endWhenNoObjectLeft); });
     // Started, but nobody created anything (or the creation failed).
     QTimer::singleShot(server.idleTimeout, &loop, endWhenNoObjectLeft);
-    // The bus went away (a test's private bus ending): nobody can reach us any more.
-    QTimer busCheck;
-    QObject::connect(&busCheck, &QTimer::timeout, [] {
-        if (!QDBusConnection::sessionBus().isConnected())
-            endForLostBus();
-    });
-    busCheck.start(500);
-    // SIGTERM: the program winds down, then the server ends as after its last object. The
-    // signal reaches it in whatever wait the program is in (an event call to a client that
-    // does not answer included: see DBusProxy.h).
-    std::optional<TerminationWatch> termination;
-    QTimer doneCheck;
-    QObject::connect(&doneCheck, &QTimer::timeout, [&] {
-        if (!server.busy || !server.busy())
-            loop.quit();
-    });
-    if (server.stop && CatchTerminationSignals({SIGTERM})) {
-        termination.emplace([&](int) {
-            if (doneCheck.isActive())
-                return;
-            dbus::refuseCreation();
-            server.stop();
-            doneCheck.start(50);
-        });
-    }
+    BusLossNotice busLoss(connection);
+    WindDownOnTermination termination(server, loop);
     loop.exec();
     detail::setObjectsGoneCallback(nullptr);
-    if (!connection.isConnected())
-        return 0;
+}
 
-    // Free the name first, so that a creation from now on starts a new server; then answer
-    // what reached us before (refused: the client retries), and make sure the answers left.
-    busCheck.stop();
-    connection.unregisterService(name);
+// Frees the name first, so that a creation from now on starts a new server; then answers
+// what reached us before (refused: the client retries), and makes sure the answers left.
+void leaveBus(QDBusConnection& connection, const LocalServerInfo& server) {
+    connection.unregisterService(QString::fromStdString(busNameOf(server)));
     PumpMessages();
     const auto drainEnd = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (WaitMessage(std::chrono::milliseconds(20)) &&
@@ -210,6 +242,20 @@ int RunLocalServer(int argc, char** argv, const LocalServerInfo& server) {
     QDBusMessage flush = QDBusMessage::createMethodCall(
         "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Peer", "Ping");
     connection.call(flush, QDBus::Block, 2000);
+}
+
+} // namespace
+
+int RunLocalServer(int argc, char** argv, const LocalServerInfo& server) {
+    if (const auto exitCode = runRegistrationSwitch(argc, argv, server))
+        return *exitCode;
+    EnsureMessageLoop();
+    std::optional<QDBusConnection> connection = takeBusName(server);
+    if (!connection)
+        return 1;
+    serveUntilDone(server, *connection);
+    if (connection->isConnected())
+        leaveBus(*connection, server);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "msgloop/MessageLoop.h"
 
 #include <QSocketNotifier>
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <unistd.h>
@@ -12,6 +13,8 @@ namespace win {
 namespace {
 
 int gPipe[2] = {-1, -1};
+// Written with the loop's pipe and never read, so that it stays readable for every poll.
+int gArrived[2] = {-1, -1};
 bool gRequested = false;
 
 std::map<unsigned long, std::function<void(int)>>& watches() {
@@ -23,6 +26,7 @@ void onSignal(int signal) {
     const int saved = errno;
     const auto byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] auto written = write(gPipe[1], &byte, 1);
+    written = write(gArrived[1], &byte, 1);
     errno = saved;
 }
 
@@ -50,11 +54,17 @@ void readSignals() {
     }
 }
 
-bool openPipe() {
+bool openPipes() {
     if (gPipe[0] >= 0)
         return true;
-    if (pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (pipe2(gArrived, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
+    if (pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        close(gArrived[0]);
+        close(gArrived[1]);
+        gArrived[0] = gArrived[1] = -1;
+        return false;
+    }
     EnsureMessageLoop();
     // Lives as long as the program, as the signal handlers do.
     auto* notifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read);
@@ -65,7 +75,7 @@ bool openPipe() {
 } // namespace
 
 bool CatchTerminationSignals(std::initializer_list<int> which) {
-    if (!openPipe())
+    if (!openPipes())
         return false;
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -79,6 +89,10 @@ bool CatchTerminationSignals(std::initializer_list<int> which) {
 
 bool TerminationRequested() {
     return gRequested;
+}
+
+int TerminationDescriptor() {
+    return gArrived[0];
 }
 
 TerminationWatch::TerminationWatch(std::function<void(int signal)> handler) {

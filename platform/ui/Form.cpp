@@ -1,18 +1,17 @@
 #include "ui/Form.h"
 
 #include "msgloop/MessageLoop.h"
+#include "msgloop/TerminationSignals.h"
 #include "ui/Menu.h"
 #include "ui/Toolkit.h"
 #include "ui/Windows.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <algorithm>
 #include <csignal>
-#include <fcntl.h>
 #include <map>
-#include <unistd.h>
+#include <optional>
 
 namespace win::ui {
 
@@ -65,11 +64,17 @@ HWND applicationWindow() {
     return window;
 }
 
-int signalPipe[2] = {-1, -1};
-
-void onTerminate(int) {
-    const char byte = 1;
-    (void)!write(signalPipe[1], &byte, 1);
+// As a process manager's close: every form still loaded is asked to unload.
+void unloadForTaskManager() {
+    std::vector<Form*> forms;
+    for (const auto& [window, form] : formsByWindow())
+        forms.push_back(form);
+    for (Form* form : forms) {
+        const auto& loaded = formsByWindow();
+        if (std::any_of(loaded.begin(), loaded.end(),
+                        [form](const auto& entry) { return entry.second == form; }))
+            form->Unload(UnloadMode::TaskManager);
+    }
 }
 
 } // namespace
@@ -263,28 +268,11 @@ int RunForms() {
     EnsureMessageLoop();
     if (formsByWindow().empty())
         return 0;
-    if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        signalPipe[0] = signalPipe[1] = -1;
-    std::unique_ptr<QSocketNotifier> notifier;
-    if (signalPipe[0] >= 0) {
-        struct sigaction action {};
-        action.sa_handler = onTerminate;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, nullptr);
-        notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
-            char bytes[16];
-            while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
-            }
-            std::vector<Form*> forms;
-            for (const auto& [window, form] : formsByWindow())
-                forms.push_back(form);
-            for (Form* form : forms) {
-                const auto& loaded = formsByWindow();
-                if (std::any_of(loaded.begin(), loaded.end(),
-                                [form](const auto& entry) { return entry.second == form; }))
-                    form->Unload(UnloadMode::TaskManager);
-            }
+    std::optional<TerminationWatch> termination;
+    if (CatchTerminationSignals({SIGTERM})) {
+        termination.emplace([](int signal) {
+            if (signal == SIGTERM)
+                unloadForTaskManager();
         });
     }
     QEventLoop loop;

@@ -6,6 +6,7 @@
 #include "automation/DBusExports.h"
 #include "automation/DBusProxy.h"
 #include "automation/LocalServer.h"
+#include "automation/ServerEndWatch.h"
 #include "machine/Machine.h"
 #include "machine/SelfExecutable.h"
 #include "msgloop/MessageLoop.h"
@@ -26,6 +27,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 using namespace win::automation;
@@ -473,6 +475,23 @@ TEST_F(ARemoteObject, FailsAtOnceWhenTheServerHasBeenKilled) {
     // Not after the bus's own reply timeout (25 s).
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_THAT(static_cast<std::uint32_t>(code), ::testing::AnyOf(0x800706BAu, 0x800706BEu));
+}
+
+// A client that waits for a server's events learns that its process has gone: once, also when
+// it had gone before the watch began, and the watch may end itself when told.
+TEST_F(ARemoteObject, TellsAWatchThatItsServerHasEnded) {
+    int told = 0;
+    std::optional<ServerEndWatch> watch;
+    watch.emplace(object, [&] {
+        ++told;
+        watch.reset();
+    });
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    EXPECT_TRUE(pumpUntil([&] { return told == 1; }));
+    int toldLate = 0;
+    ServerEndWatch late(object, [&] { ++toldLate; });
+    EXPECT_TRUE(pumpUntil([&] { return toldLate == 1; }));
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(ALocalServer, EndsAServerThatDoesNotAnswerWithinTheBound) {

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <poll.h>
+#include <thread>
 #include <vector>
 
 using zq::test::pumpUntil;
@@ -51,6 +53,29 @@ TEST(TerminationSignals, AreTheSignalsTheProgramNames) {
     std::raise(SIGTERM);
     ASSERT_TRUE(pumpUntil([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen, (std::vector<int>{SIGHUP, SIGTERM}));
+}
+
+// A thread of the program's own sees the signal whatever the loop's thread is doing, and sees
+// it still once the loop has taken it: nobody reads it away.
+TEST(TerminationSignals, TurnTheDescriptorReadableForAThreadOfTheProgram) {
+    win::EnsureMessageLoop();
+    ASSERT_TRUE(win::CatchTerminationSignals({SIGTERM}));
+    const int arrived = win::TerminationDescriptor();
+    ASSERT_GE(arrived, 0);
+    auto seenByAThread = [arrived] {
+        bool seen = false;
+        std::thread([&] {
+            pollfd fd{arrived, POLLIN, 0};
+            seen = poll(&fd, 1, 30000) == 1 && (fd.revents & POLLIN);
+        }).join();
+        return seen;
+    };
+    bool delivered = false;
+    win::TerminationWatch watch([&](int) { delivered = true; });
+    std::raise(SIGTERM);
+    EXPECT_TRUE(seenByAThread()) << "while the loop's thread pumps nothing";
+    ASSERT_TRUE(pumpUntil([&] { return delivered; }));
+    EXPECT_TRUE(seenByAThread()) << "once the loop has taken the signal";
 }
 
 } // namespace
