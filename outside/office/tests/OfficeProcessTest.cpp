@@ -157,6 +157,8 @@ TEST_F(OfficeProcessTest, RefusesProtectedAndDamagedFilesAtOnce) {
         {truncated("book.xls"), OfficeError::Kind::Damaged},
     };
     OfficeProcess office(folder_ / "profile");
+    // The bound is the refusal's, not the office's start.
+    office.Start();
     for (const auto& c : cases) {
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(loadFailure(office, c.file), c.kind) << c.file;
