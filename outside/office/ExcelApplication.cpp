@@ -2,7 +2,7 @@
 
 #include "automation/Collection.h"
 #include "machine/AsciiCase.h"
-#include "office/OfficeApplication.h"
+#include "office/DocumentOpening.h"
 #include "office/RegionalSettings.h"
 #include "office/TextImport.h"
 
@@ -358,17 +358,12 @@ private:
                 "': the file is damaged or truncated, or is not a workbook Excel can read.",
             ApplicationError(kExcelFailed),
             "Excel cannot open '" + name + "'"};
-        try {
-            const OpenWorkbook workbook = session_->open(host, requestFor(host));
-            if (session_->office->Kind(workbook.id) != DocumentKind::Spreadsheet) {
-                session_->OfficeSession::close(workbook.id);
-                throw OfficeError(OfficeError::Kind::Damaged, "not a workbook");
-            }
-            session_->workbooks.push_back(workbook);
-            return std::make_shared<ExcelWorkbook>(session_, workbook);
-        } catch (const OfficeError& e) {
-            raiseOpenFailure(e, failures);
-        }
+        std::optional<OpenWorkbook> workbook;
+        OpenDocumentOfKind(
+            *session_, [&] { return workbook.emplace(session_->open(host, requestFor(host))).id; },
+            {DocumentKind::Spreadsheet}, failures);
+        session_->workbooks.push_back(*workbook);
+        return std::make_shared<ExcelWorkbook>(session_, *workbook);
     }
 
     // A CSV file is text, read as Excel reads it: fields split at the user's list separator,

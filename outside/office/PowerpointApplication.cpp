@@ -1,6 +1,6 @@
 #include "office/PowerpointApplication.h"
 
-#include "office/OfficeApplication.h"
+#include "office/DocumentOpening.h"
 
 namespace zq::office {
 
@@ -160,18 +160,11 @@ private:
                 ": the file is damaged or truncated, or is not a presentation.",
             kPowerpointFailed,
             "PowerPoint could not open the file."};
-        try {
-            const auto id = session_->open(host);
-            const auto kind = session_->office->Kind(id);
-            if (kind != DocumentKind::Presentation && kind != DocumentKind::Drawing) {
-                session_->close(id);
-                throw OfficeError(OfficeError::Kind::Damaged, "not a presentation");
-            }
-            ++session_->openCount;
-            return std::make_shared<PowerpointPresentation>(session_, id, host.filename().string());
-        } catch (const OfficeError& e) {
-            raiseOpenFailure(e, failures);
-        }
+        const auto id = OpenDocumentOfKind(
+            *session_, [&] { return session_->open(host); },
+            {DocumentKind::Presentation, DocumentKind::Drawing}, failures);
+        ++session_->openCount;
+        return std::make_shared<PowerpointPresentation>(session_, id, host.filename().string());
     }
 
     SessionPtr session_;

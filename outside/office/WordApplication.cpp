@@ -2,7 +2,7 @@
 
 #include "files/Files.h"
 #include "machine/AsciiCase.h"
-#include "office/OfficeApplication.h"
+#include "office/DocumentOpening.h"
 #include "office/RegionalSettings.h"
 #include "office/TextImport.h"
 
@@ -140,32 +140,30 @@ struct WordSession : OfficeSession {
                 file + ")",
             ApplicationError(kWordCommandFailed),
             "Word cannot open the document " + file};
-        try {
-            LoadRequest request;
-            request.filter = office->DetectFilter(host);
-            if (request.filter == kWebPageFilter)
-                request.filter = webPageFilter(host);
-            if (request.filter == "Text") {
-                const FileHead head = ReadFileHead(host);
-                const TextEncoding encoding = DetectTextEncoding(head.bytes, head.complete);
-                // What the office takes for text when it recognises nothing else: a binary
-                // document cut short is not text.
-                if (encoding != TextEncoding::Utf16 && head.bytes.find('\0') != std::string::npos)
-                    throw OfficeError(OfficeError::Kind::Damaged, "binary data");
-                request.filter = kPlainTextFilter;
-                request.filterOptions = PlainTextOptions(encoding, AnsiCodePage());
-            }
-            const auto id = OfficeSession::open(host, request);
-            const auto kind = office->Kind(id);
-            if (kind != DocumentKind::Text && kind != DocumentKind::Web) {
-                close(id);
-                throw OfficeError(OfficeError::Kind::Damaged, "not a text document");
-            }
-            documents.push_back({id, host.filename().string(), host});
-            return documents.back();
-        } catch (const OfficeError& e) {
-            raiseOpenFailure(e, failures);
+        const auto id = OpenDocumentOfKind(
+            *this, [&] { return OfficeSession::open(host, requestFor(host)); },
+            {DocumentKind::Text, DocumentKind::Web}, failures);
+        documents.push_back({id, host.filename().string(), host});
+        return documents.back();
+    }
+
+    // The filter the office finds, but web pages as Word prints them and text as Word reads it.
+    LoadRequest requestFor(const std::filesystem::path& host) {
+        LoadRequest request;
+        request.filter = office->DetectFilter(host);
+        if (request.filter == kWebPageFilter)
+            request.filter = webPageFilter(host);
+        if (request.filter == "Text") {
+            const FileHead head = ReadFileHead(host);
+            const TextEncoding encoding = DetectTextEncoding(head.bytes, head.complete);
+            // What the office takes for text when it recognises nothing else: a binary
+            // document cut short is not text.
+            if (encoding != TextEncoding::Utf16 && head.bytes.find('\0') != std::string::npos)
+                throw OfficeError(OfficeError::Kind::Damaged, "binary data");
+            request.filter = kPlainTextFilter;
+            request.filterOptions = PlainTextOptions(encoding, AnsiCodePage());
         }
+        return request;
     }
 };
 

@@ -1,5 +1,8 @@
 #include "system/HostProcess.h"
 
+#include "system/ChildReport.h"
+#include "system/OwnedFd.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -17,12 +20,26 @@ namespace win::host {
 namespace fs = std::filesystem;
 namespace {
 
-// A descriptor well above the standard three, so the child's dup2 calls cannot clobber it.
-int highCopy(int fd) {
-    if (fd < 0)
-        return -1;
-    int copy = fcntl(fd, F_DUPFD_CLOEXEC, 10);
-    return copy;
+// A copy well above the standard three, so that the child's dup2 calls cannot clobber it.
+OwnedFd highCopy(int fd) {
+    return OwnedFd(fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 10));
+}
+
+struct Pipe {
+    OwnedFd read;
+    OwnedFd write; // a high copy: it outlives the child's dup2 calls
+};
+
+std::optional<Pipe> makePipe() {
+    int fds[2] = {-1, -1};
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    Pipe made{OwnedFd(fds[0]), OwnedFd()};
+    OwnedFd low(fds[1]);
+    made.write = highCopy(low.get());
+    if (!made.write)
+        return std::nullopt;
+    return made;
 }
 
 std::vector<std::string> environmentFor(const SpawnRequest& request) {
@@ -41,10 +58,105 @@ std::vector<std::string> environmentFor(const SpawnRequest& request) {
     return entries;
 }
 
-[[noreturn]] void childFails(int errorPipe) {
-    int error = errno;
-    [[maybe_unused]] auto written = write(errorPipe, &error, sizeof error);
-    _exit(127);
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (auto& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The child's standard input and its output (standard output and error): /dev/null where the
+// request names none, or where its output file cannot be opened.
+struct Streams {
+    OwnedFd input;
+    OwnedFd output;
+};
+
+std::optional<Streams> openStreams(const SpawnRequest& request) {
+    const OwnedFd devNull(open("/dev/null", O_RDWR | O_CLOEXEC));
+    OwnedFd outputFile;
+    if (!request.outputFile.empty()) {
+        outputFile.reset(
+            open(request.outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    }
+    Streams streams{highCopy(request.stdinFd >= 0 ? request.stdinFd : devNull.get()),
+                    highCopy(outputFile ? outputFile.get() : devNull.get())};
+    if (!streams.input || !streams.output) {
+        if (errno == 0)
+            errno = EMFILE;
+        return std::nullopt;
+    }
+    return streams;
+}
+
+// Everything the child needs, made before the fork: after it the child makes only calls
+// that are safe in the copy of a threaded process.
+struct ChildStart {
+    const SpawnRequest& request;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    Streams streams;
+    int report;  // the writing end of the report pipe
+    int pidPipe; // detached: where the grandchild's pid goes
+    pid_t parent;
+};
+
+// Leaves nothing of ours open but the three standard descriptors and the report pipe.
+void closeAllBut(int kept) {
+    close_range(3, static_cast<unsigned>(kept) - 1, 0);
+    close_range(static_cast<unsigned>(kept) + 1, ~0U, 0);
+}
+
+[[noreturn]] void stepFailed(const ChildStart& start) {
+    reportFailureAndExit(start.report, errno);
+}
+
+[[noreturn]] void runChild(const ChildStart& start) {
+    const SpawnRequest& request = start.request;
+    if (request.detached) {
+        if (setsid() < 0)
+            stepFailed(start);
+        const pid_t grandchild = fork();
+        if (grandchild < 0)
+            stepFailed(start);
+        if (grandchild > 0) {
+            [[maybe_unused]] auto written = write(start.pidPipe, &grandchild, sizeof grandchild);
+            _exit(0);
+        }
+    } else if (request.newProcessGroup && setpgid(0, 0) != 0) {
+        stepFailed(start);
+    }
+    if (!request.detached && request.parentDeathSignal != 0) {
+        if (prctl(PR_SET_PDEATHSIG, request.parentDeathSignal) != 0)
+            stepFailed(start);
+        // The parent may have ended before the request took effect.
+        if (getppid() != start.parent)
+            reportFailureAndExit(start.report, ESRCH);
+    }
+    if (dup2(start.streams.input.get(), 0) < 0 || dup2(start.streams.output.get(), 1) < 0 ||
+        dup2(start.streams.output.get(), 2) < 0)
+        stepFailed(start);
+    closeAllBut(start.report);
+    if (!request.workingDirectory.empty() && chdir(request.workingDirectory.c_str()) != 0)
+        stepFailed(start);
+    reportSetUpDone(start.report);
+    execve(start.argv[0], start.argv.data(), start.envp.data());
+    stepFailed(start);
+}
+
+// The grandchild's pid of a detached start, once the child between has ended.
+pid_t grandchildOf(pid_t child, const OwnedFd& pidPipe) {
+    pid_t grandchild = -1;
+    ssize_t got;
+    while ((got = read(pidPipe.get(), &grandchild, sizeof grandchild)) < 0 && errno == EINTR) {
+    }
+    if (got != sizeof grandchild)
+        grandchild = -1;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return grandchild;
 }
 
 } // namespace
@@ -54,115 +166,50 @@ pid_t spawn(const SpawnRequest& request) {
         errno = EINVAL;
         return -1;
     }
+    std::vector<std::string> argvStrings = request.argv;
     std::vector<std::string> envStrings = environmentFor(request);
-    std::vector<char*> argv;
-    for (const auto& a : request.argv)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    errno = 0;
+    auto streams = openStreams(request);
+    if (!streams)
+        return -1;
+    auto report = makePipe();
+    if (!report)
+        return -1;
+    // The grandchild's pid travels back through this pipe on a detached start.
+    std::optional<Pipe> pidPipe;
+    if (request.detached && !(pidPipe = makePipe()))
+        return -1;
 
-    int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-    int input = highCopy(request.stdinFd >= 0 ? request.stdinFd : devNull);
-    int output = -1;
-    if (!request.outputFile.empty()) {
-        int fd = open(request.outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        output = highCopy(fd >= 0 ? fd : devNull);
-        if (fd >= 0)
-            close(fd);
-    } else {
-        output = highCopy(devNull);
+    ChildStart start{request,
+                     pointersTo(argvStrings),
+                     pointersTo(envStrings),
+                     std::move(*streams),
+                     report->write.get(),
+                     pidPipe ? pidPipe->write.get() : -1,
+                     getpid()};
+    const pid_t pid = fork();
+    if (pid == 0)
+        runChild(start);
+    if (pid < 0)
+        return -1;
+    // The child has its own copies; the report ends once its exec or its end closes its copy.
+    start.streams = Streams{};
+    report->write.reset();
+    pid_t started = pid;
+    if (request.detached) {
+        pidPipe->write.reset();
+        started = grandchildOf(pid, pidPipe->read);
     }
-    int pipeFds[2] = {-1, -1};
-    if (pipe2(pipeFds, O_CLOEXEC) != 0 || input < 0 || output < 0) {
-        int error = errno ? errno : EMFILE;
-        for (int fd : {devNull, input, output, pipeFds[0], pipeFds[1]})
-            if (fd >= 0)
-                close(fd);
+    if (const int error = readChildReport(report->read.get())) {
+        if (!request.detached)
+            waitChild(pid, -1);
         errno = error;
         return -1;
     }
-    int errorPipe = highCopy(pipeFds[1]);
-    close(pipeFds[1]);
-    // The grandchild's pid travels back through this pipe on a detached start.
-    int pidPipe[2] = {-1, -1};
-    if (request.detached && pipe2(pidPipe, O_CLOEXEC) != 0)
-        pidPipe[0] = pidPipe[1] = -1;
-    int pidWrite = highCopy(pidPipe[1]);
-    if (pidPipe[1] >= 0)
-        close(pidPipe[1]);
-
-    const char* dir = request.workingDirectory.empty() ? nullptr : request.workingDirectory.c_str();
-    const pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (request.detached) {
-            setsid();
-            pid_t grandchild = fork();
-            if (grandchild != 0) {
-                if (pidWrite >= 0) [[maybe_unused]]
-                    auto w = write(pidWrite, &grandchild, sizeof grandchild);
-                _exit(grandchild > 0 ? 0 : 127);
-            }
-        } else if (request.newProcessGroup) {
-            setpgid(0, 0);
-        }
-        if (!request.detached && request.parentDeathSignal != 0) {
-            prctl(PR_SET_PDEATHSIG, request.parentDeathSignal);
-            // The parent may have ended before the request took effect.
-            if (getppid() != parent)
-                _exit(127);
-        }
-        if (dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0)
-            childFails(errorPipe);
-        if (dup2(errorPipe, 3) < 0)
-            _exit(127);
-        fcntl(3, F_SETFD, FD_CLOEXEC);
-        close_range(4, ~0U, 0);
-        if (dir && chdir(dir) != 0)
-            childFails(3);
-        execve(argv[0], argv.data(), envp.data());
-        childFails(3);
-    }
-    int forkError = errno;
-    for (int fd : {devNull, input, output, errorPipe, pidWrite})
-        if (fd >= 0)
-            close(fd);
-    if (pid < 0) {
-        close(pipeFds[0]);
-        if (pidPipe[0] >= 0)
-            close(pidPipe[0]);
-        errno = forkError;
-        return -1;
-    }
-    pid_t started = pid;
-    if (request.detached) {
-        pid_t grandchild = -1;
-        if (pidPipe[0] >= 0) {
-            if (read(pidPipe[0], &grandchild, sizeof grandchild) != sizeof grandchild)
-                grandchild = -1;
-            close(pidPipe[0]);
-        }
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        started = grandchild;
-    }
-    int childError = 0;
-    ssize_t got;
-    while ((got = read(pipeFds[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
-    }
-    close(pipeFds[0]);
-    if (got == sizeof childError) {
-        if (!request.detached)
-            waitChild(pid, -1);
-        errno = childError;
-        return -1;
-    }
-    if (started < 0)
+    if (started < 0) {
         errno = ECHILD;
+        return -1;
+    }
     return started;
 }
 

@@ -31,7 +31,8 @@ struct SpawnRequest {
 };
 
 // The child's process id (for a detached start, the grandchild's), or -1 with errno set
-// when the program could not be started (errno from the failed exec).
+// when the program could not be started: the errno of the step of the child's set-up or of
+// the exec that failed, ECHILD when the child ended before it could tell.
 pid_t spawn(const SpawnRequest& request);
 
 // Waits up to timeoutMs (negative: for ever) for a child of ours; its exit code (128 + the
