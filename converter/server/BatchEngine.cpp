@@ -49,11 +49,16 @@ bool UsableOutputName(const PrinterSettings& s) {
     return !s.OutputFile.empty() && oneLine(s.OutputFile) && oneLine(s.OutputFolder);
 }
 
+std::optional<win::FileVersion> VersionOf(const std::optional<win::MachinePath>& path) {
+    return path ? win::GetFileVersion(*path) : std::nullopt;
+}
+
 // A PDF at `path` that is not the one found there before the job.
-bool MadeSince(const std::string& path, const std::optional<win::FileVersion>& before) {
-    if (!FileExists(path))
+bool MadeSince(const std::optional<win::MachinePath>& path,
+               const std::optional<win::FileVersion>& before) {
+    if (!path || !FileExists(*path))
         return false;
-    const auto now = win::GetFileVersion(path);
+    const auto now = win::GetFileVersion(*path);
     return now && (!before || !(*now == *before));
 }
 
@@ -113,7 +118,7 @@ bool BatchEngine::TakeMachineLock(MachineBatchLock& lock) {
 }
 
 bool BatchEngine::CheckList() {
-    if (host_.List().Count() == 0 || !AreAllFilesValid(host_.List())) {
+    if (host_.List().Count() == 0 || !AreAllFilesValid(host_.List(), &documents_)) {
         Refuse(errors::InvalidFormat(host_.Text()));
         return false;
     }
@@ -186,7 +191,7 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
             dst = s.OutputFile;
             host_.List().Item(i).FileDst = dst;
         }
-        pdf_ = dst;
+        pdf_ = win::MachinePath::find(dst);
         pdfSources_.clear();
     }
     if (i == 1)
@@ -198,16 +203,16 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
     const bool named =
         UsableOutputName(s) && (host_.CombineMode() || destinations_.insert(lowerCase(dst)).second);
     bool converted = false;
+    bool made = false;
     // A PDF of that name from before this job (an earlier conversion's) is not its PDF.
     std::optional<win::FileVersion> before;
     if (named) {
-        before = win::GetFileVersion(pdf_);
+        before = VersionOf(pdf_);
         converted = PrintDocument(src);
-        pdfSources_.push_back(src);
-        // The printer makes a PDF its owner alone reads; others read it as they read its
-        // documents.
-        if (MadeSince(pdf_, before))
-            win::ShareNoWiderThan(pdf_, pdfSources_);
+        pdfSources_.push_back(DocumentAt(i, src));
+        made = MadeSince(pdf_, before);
+        if (made)
+            SharePdf();
     } else {
         Refuse(errors::OutputNameInvalid(host_.Text(), src));
     }
@@ -227,7 +232,7 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
         else
             s.CombineDocuments = true;
     } else if (named) {
-        const bool found = MadeSince(dst, before);
+        const bool found = made;
         if (!found)
             host_.Errors().Record(errors::PdfFileNotFound(host_.Text(), src));
         events.EndConvertion(src, dst, found);
@@ -236,6 +241,25 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
         events.FileConverted(src, dst);
     }
     return true;
+}
+
+std::optional<win::MachinePath> BatchEngine::DocumentAt(std::size_t position,
+                                                        const std::string& src) const {
+    if (position <= documents_.size() && documents_[position - 1].windows() == src)
+        return documents_[position - 1];
+    return win::MachinePath::find(src);
+}
+
+void BatchEngine::SharePdf() {
+    // The printer makes a PDF its owner alone reads; others read it as they read its
+    // documents. One that cannot be found leaves it so.
+    std::vector<win::MachinePath> documents;
+    for (const auto& source : pdfSources_) {
+        if (!source)
+            return;
+        documents.push_back(*source);
+    }
+    win::ShareNoWiderThan(*pdf_, documents);
 }
 
 bool BatchEngine::PrintDocument(const std::string& src) {

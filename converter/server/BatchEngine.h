@@ -4,7 +4,10 @@
 // printer settings file, the checks that may refuse the list as a whole, the file loop, and
 // what is put back at the end however the batch ends.
 
+#include "files/MachinePath.h"
+
 #include <exception>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +40,11 @@ private:
     void ConvertAll();
     // True when the loop goes on with the next file.
     bool ConvertOne(std::size_t position, std::string& firstDst);
+    // The entry's document as the check of the list found it; an entry changed since (which a
+    // client must not do) as it names one now.
+    std::optional<win::MachinePath> DocumentAt(std::size_t position, const std::string& src) const;
+    // Lets others read the PDF made now as far as they may read its documents.
+    void SharePdf();
     // Writes the job's values and runs its route; false when the document failed.
     bool PrintDocument(const std::string& src);
     bool RunRoute(const std::string& src);
@@ -51,9 +59,12 @@ private:
     bool printedInBatch_ = false;
     // The PDFs this batch made or makes, lower-cased, one document each (not merged).
     std::set<std::string> destinations_;
-    // The PDF the jobs print to now, and the documents printed into it so far.
-    std::string pdf_;
-    std::vector<std::string> pdfSources_;
+    // The documents of the list, as its check found them.
+    std::vector<win::MachinePath> documents_;
+    // The PDF the jobs print to now (nothing on no drive), and the documents printed into it
+    // so far.
+    std::optional<win::MachinePath> pdf_;
+    std::vector<std::optional<win::MachinePath>> pdfSources_;
 };
 
 } // namespace zintor
