@@ -65,13 +65,22 @@ CallBounds& callBounds() {
 }
 
 // The identifiers peers gave for the members of their interfaces, by peer and interface (or
-// path, for an object of no known interface): a peer's identifiers stay what they are for as
-// long as its connection lives, and a bus never gives a unique name twice.
+// path, for an object of no known interface), kept while this process holds a proxy of the
+// peer: a peer's identifiers stay what they are for as long as its connection lives, and a
+// bus never gives a unique name twice.
 class PeerMemberIds {
 public:
     static PeerMemberIds& instance() {
-        static PeerMemberIds ids;
-        return ids;
+        static auto* ids = new PeerMemberIds(); // proxies held by statics outlive any static
+        return *ids;
+    }
+    void hold(const QString& peer) { ++proxies_[peer]; }
+    void letGo(const QString& peer) {
+        const auto held = proxies_.find(peer);
+        if (held == proxies_.end() || --held->second > 0)
+            return;
+        proxies_.erase(held);
+        std::erase_if(ids_, [&](const auto& entry) { return entry.first.first == peer; });
     }
     std::optional<DISPID> find(const QString& peer, const QString& scope,
                                const std::string& name) const {
@@ -86,11 +95,9 @@ public:
     void keep(const QString& peer, const QString& scope, const std::string& name, DISPID id) {
         ids_[{peer, scope}][name] = id;
     }
-    void forget(const QString& peer) {
-        std::erase_if(ids_, [&](const auto& entry) { return entry.first.first == peer; });
-    }
 
 private:
+    std::map<QString, int> proxies_;
     // (peer, scope) -> lower-cased name -> identifier
     std::map<std::pair<QString, QString>, std::map<std::string, DISPID>> ids_;
 };
@@ -190,7 +197,6 @@ void endPeer(const QString& name) {
         unique = owner.arguments().value(0).toString();
     }
     callBounds().ended.insert(unique);
-    PeerMemberIds::instance().forget(unique);
     const QDBusMessage process = askBus("GetConnectionUnixProcessID", unique);
     if (process.type() != QDBusMessage::ReplyMessage)
         return;
@@ -212,11 +218,7 @@ bool peerConnected(const QString& peer) {
     if (callBounds().ended.count(peer))
         return false;
     const QDBusMessage owned = askBus("NameHasOwner", peer);
-    const bool connected =
-        owned.type() != QDBusMessage::ReplyMessage || owned.arguments().value(0).toBool();
-    if (!connected)
-        PeerMemberIds::instance().forget(peer);
-    return connected;
+    return owned.type() != QDBusMessage::ReplyMessage || owned.arguments().value(0).toBool();
 }
 
 DispatchPtr makeProxy(const QString& service, const QString& path, const QString& interfaceName) {
@@ -226,9 +228,12 @@ DispatchPtr makeProxy(const QString& service, const QString& path, const QString
 RemoteObject::RemoteObject(QString service, QString path, QString interfaceName,
                            const TypeInfo* type, Calls calls)
     : service_(std::move(service)), path_(std::move(path)),
-      interfaceName_(std::move(interfaceName)), type_(type), calls_(calls) {}
+      interfaceName_(std::move(interfaceName)), type_(type), calls_(calls) {
+    PeerMemberIds::instance().hold(service_);
+}
 
 RemoteObject::~RemoteObject() {
+    PeerMemberIds::instance().letGo(service_);
     // A proxy that outlives the program's application object has nobody to tell.
     if (!QCoreApplication::instance())
         return;
