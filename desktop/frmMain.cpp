@@ -158,14 +158,16 @@ bool frmMain::load() {
     languageChoice_ = language;
 
     try {
-        Vantrel = automation::CreateObject(zintor::ids::kClass);
+        Vantrel =
+            automation::CreateObject(zintor::ids::kClass, zintor::cZintorConverterInterface());
         auto sink = automation::EventSink::create(zintor::cZintorConverterEvents());
-        sink->on("OnProgress", [this](std::int16_t percent) { Vantrel_OnProgress(percent); })
-            .on("EndConvertion",
+        sink->on(zintor::events::OnProgress,
+                 [this](std::int16_t percent) { Vantrel_OnProgress(percent); })
+            .on(zintor::events::EndConvertion,
                 [this](std::string src, std::string dst, automation::Variant convertOk) {
                     Vantrel_EndConvertion(src, dst, IsAutomationTrue(convertOk));
                 })
-            .on("BatchTerminated", [this] { Vantrel_BatchTerminated(); });
+            .on(zintor::events::BatchTerminated, [this] { Vantrel_BatchTerminated(); });
         if (auto* point = Vantrel->connectionPoint())
             eventsCookie_ = point->Advise(sink);
     } catch (const win::ComError& e) {
@@ -181,12 +183,12 @@ bool frmMain::load() {
     try {
         setLanguage(language);
         QLTaskbar::AddTaskbarProxy(*this, texts().AppWindowTitle);
-        if (!automation::Get(Vantrel, "FullInstalled").toBool()) {
+        if (!automation::Get(Vantrel, zintor::members::FullInstalled).toBool()) {
             fatal();
             QLTaskbar::RemoveTaskbarProxy(*this);
             return false;
         }
-        automation::Put(Vantrel, "ErrGestion", zintor::AppMsgBox);
+        automation::Put(Vantrel, zintor::members::ErrGestion, zintor::AppMsgBox);
     } catch (const win::ComError&) {
         // The server failed us in the middle of the start: it is as missing as an absent one.
         QLTaskbar::RemoveTaskbarProxy(*this);
@@ -228,12 +230,12 @@ void frmMain::fillMenu(ui::Menu& submenu, const std::string& items,
 void frmMain::setLanguage(const std::string& value) {
     if (text_.LoadLanguageFile(value))
         languageChoice_ = text_.CurrentLanguage();
-    automation::Put(Vantrel, "Language", text_.CurrentLanguage());
-    ownTexts_.setServerLanguage(automation::Get(Vantrel, "Language").toString());
+    automation::Put(Vantrel, zintor::members::Language, text_.CurrentLanguage());
+    ownTexts_.setServerLanguage(automation::Get(Vantrel, zintor::members::Language).toString());
 
     const int r = cmbCompression.ListCount() > 0 ? cmbCompression.ListIndex() : -1;
     cmbCompression.Clear();
-    const auto qualities = automation::Get(Vantrel, "QualityList").toCollection();
+    const auto qualities = automation::Get(Vantrel, zintor::members::QualityList).toCollection();
     for (win::LONG k = 1; k <= qualities->Count(); ++k)
         cmbCompression.AddItem(qualities->Item(k).toString());
     if (r != -1)

@@ -4,6 +4,7 @@
 
 #include "automation/Automation.h"
 #include "frmMain.h"
+#include "interface/ZintorLib.h"
 #include "machine/ComError.h"
 
 namespace lumatro {
@@ -26,18 +27,18 @@ std::string filterPiece(const std::string& label, const automation::CollectionPt
 }
 
 bool isValidFile(const automation::DispatchPtr& server, const std::string& path) {
-    return automation::Call(server, "IsValidFile", {path}).toBool();
+    return automation::Call(server, zintor::members::IsValidFile, {path}).toBool();
 }
 
 } // namespace
 
 std::string frmMain::OpenDialogFilter() {
     const InterfaceTexts& t = texts();
-    const std::pair<const std::string*, const char*> entries[] = {
-        {&t.DialogAllExtension, "ExtensionValidList"},
-        {&t.DialogWordExtension, "ExtensionValidWord"},
-        {&t.DialogExcelExtension, "ExtensionValidExcel"},
-        {&t.DialogPowerpointExtension, "ExtensionValidPowerpoint"},
+    const std::pair<const std::string*, automation::ReadOnlyPropertyId> entries[] = {
+        {&t.DialogAllExtension, zintor::members::ExtensionValidList},
+        {&t.DialogWordExtension, zintor::members::ExtensionValidWord},
+        {&t.DialogExcelExtension, zintor::members::ExtensionValidExcel},
+        {&t.DialogPowerpointExtension, zintor::members::ExtensionValidPowerpoint},
     };
     std::string filter;
     for (const auto& [label, property] : entries) {

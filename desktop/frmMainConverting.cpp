@@ -35,7 +35,8 @@ bool nameOneFile(const std::string& a, const std::string& b) {
     return hostA->lexically_normal() == hostB->lexically_normal();
 }
 
-std::string serverText(const automation::DispatchPtr& server, const char* property) {
+std::string serverText(const automation::DispatchPtr& server,
+                       const automation::ReadOnlyPropertyId& property) {
     try {
         return automation::Get(server, property).toString();
     } catch (const win::ComError& e) {
@@ -80,19 +81,20 @@ void frmMain::startBatch(const std::vector<std::string>& entries) {
     batch_.entries = static_cast<int>(entries.size());
     MergedFile.clear();
     try {
-        automation::Put(Vantrel, "Quality",
+        automation::Put(Vantrel, zintor::members::Quality,
                         static_cast<std::int16_t>(cmbCompression.ListIndex() + 1));
-        automation::Put(Vantrel, "Autolaunch", OptShow.Value() == ui::kChecked);
-        automation::Put(Vantrel, "EMail", OptMail.Value() == ui::kChecked && OptMail.Enabled());
+        automation::Put(Vantrel, zintor::members::Autolaunch, OptShow.Value() == ui::kChecked);
+        automation::Put(Vantrel, zintor::members::EMail,
+                        OptMail.Value() == ui::kChecked && OptMail.Enabled());
         if (batch_.merged) {
             const auto list = automation::Collection::fromStrings(entries);
-            automation::Call(Vantrel, "ConvertListOfFile",
+            automation::Call(Vantrel, zintor::members::ConvertListOfFile,
                              {automation::Variant(list), std::string(), false});
         } else {
-            automation::Call(Vantrel, "ClearListOfFile");
+            automation::Call(Vantrel, zintor::members::ClearListOfFile);
             for (const std::string& entry : entries)
-                automation::Call(Vantrel, "AddFile", {entry, std::string()});
-            automation::Call(Vantrel, "StartBatch");
+                automation::Call(Vantrel, zintor::members::AddFile, {entry, std::string()});
+            automation::Call(Vantrel, zintor::members::StartBatch);
         }
         // Unless the batch has ended already, while the calls above waited.
         if (busy())
@@ -131,7 +133,7 @@ void frmMain::Vantrel_EndConvertion(const std::string& src, const std::string& d
     ++batch_.fileEvents;
     if (!convertOk) {
         batch_.failed.insert(src);
-        showServerFailure(serverText(Vantrel, "ErrLibelle"), true);
+        showServerFailure(serverText(Vantrel, zintor::members::ErrLibelle), true);
     } else if (!batch_.failed.contains(src)) {
         // A document that failed stays, whatever the server reports after its failure.
         if (batch_.merged)
@@ -195,14 +197,14 @@ void frmMain::Vantrel_BatchTerminated() {
     std::int32_t errType = zintor::Unknown;
     std::string reason;
     try {
-        errType = automation::Get(Vantrel, "ErrType").toLong();
+        errType = automation::Get(Vantrel, zintor::members::ErrType).toLong();
     } catch (const win::ComError& e) {
         reason = e.description();
     }
     // A batch refused as a whole reports no document: the server's text says why.
     const bool refused = batch_.fileEvents == 0 && errType != zintor::NoError;
     if (refused && reason.empty())
-        reason = serverText(Vantrel, "ErrLibelle");
+        reason = serverText(Vantrel, zintor::members::ErrLibelle);
     const bool handedMeanwhile = LstFile.ListCount() > batch_.entries;
     Converted = errType == zintor::NoError && batch_.failed.empty() && !handedMeanwhile;
     batch_ = Batch{};

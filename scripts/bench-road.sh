@@ -8,6 +8,10 @@
 #                                      xls, csv, ppt, pps)
 #   scripts/bench-road.sh FILE...      those documents instead (the Word, Excel and
 #                                      PowerPoint extensions the server takes)
+#   scripts/bench-road.sh --count-calls [FILE...]
+#                                      the same under a bus monitor, then the bus round trips
+#                                      the server makes per document (scripts/road-calls.awk);
+#                                      the monitor slows the bus: time without it
 #
 # Build first (scripts/build.sh); the road runs on a private bus and machine of its own.
 set -euo pipefail
@@ -95,6 +99,11 @@ EOF
     --outdir "$docs" "$src"/deck3.fodp "$src"/deck4.fodp >/dev/null 2>&1
 }
 
+count_calls=no
+if [ "${1:-}" = "--count-calls" ]; then
+  count_calls=yes
+  shift
+fi
 if [ $# -gt 0 ]; then
   documents=("$@")
 else
@@ -106,5 +115,23 @@ fi
 # The bus finds the activation files the benchmark writes there.
 export XDG_DATA_HOME=$work/xdg-data
 mkdir -p "$XDG_DATA_HOME"
+if [ $count_calls = no ]; then
+  dbus-run-session --config-file="$top/scripts/dbus-session.conf" -- \
+    "$build/bin/road_benchmark" "${documents[@]}"
+  exit
+fi
+# The monitor is on the bus once it has logged its own name.
+cat >"$work/monitored.sh" <<'END'
+log=$1
+shift
+dbus-monitor --session >"$log" 2>/dev/null &
+monitor=$!
+for _ in $(seq 1 100); do [ -s "$log" ] && break; sleep 0.1; done
+status=0
+"$@" || status=$?
+kill "$monitor"
+exit $status
+END
 dbus-run-session --config-file="$top/scripts/dbus-session.conf" -- \
-  "$build/bin/road_benchmark" "${documents[@]}"
+  bash "$work/monitored.sh" "$work/bus.log" "$build/bin/road_benchmark" "${documents[@]}"
+awk -f "$top/scripts/road-calls.awk" "$work/bus.log"

@@ -25,7 +25,7 @@ namespace {
 
 std::optional<automation::DispatchPtr> createServer() {
     try {
-        return automation::CreateObject(ids::kProgId);
+        return automation::CreateObject(ids::kProgId, cZintorConverterInterface());
     } catch (const win::ComError& e) {
         std::cerr << "Cannot create " << ids::kProgId << ": " << e.description() << '\n';
         return std::nullopt;
@@ -76,7 +76,7 @@ public:
         if (!ok) {
             ++failures_;
             std::cout << "  " << src << ": FAILED after " << took << ": "
-                      << Get(server_, "ErrLibelle").toString() << '\n';
+                      << Get(server_, members::ErrLibelle).toString() << '\n';
             return;
         }
         const auto host = win::HostPath(dst);
@@ -134,26 +134,27 @@ int RunDemo(const DemoOptions& options) {
     bool ended = false;
     BatchReport report(server);
     auto sink = automation::EventSink::create(cZintorConverterEvents());
-    sink->on("BeginConvertion", [&report](std::string src, std::string) { report.begin(src); })
-        .on("EndConvertion",
+    sink->on(events::BeginConvertion,
+             [&report](std::string src, std::string) { report.begin(src); })
+        .on(events::EndConvertion,
             [&report](std::string src, std::string dst, bool ok) { report.end(src, dst, ok); })
-        .on("BatchTerminated", [&ended] { ended = true; });
+        .on(events::BatchTerminated, [&ended] { ended = true; });
 
     try {
         win::DWORD cookie = server->connectionPoint()->Advise(sink);
-        Put(server, "Language", options.language);
-        Put(server, "ErrGestion", ZintorConverterErrorGestion::AppMsgBox);
-        Put(server, "Quality", static_cast<std::int16_t>(options.quality));
+        Put(server, members::Language, options.language);
+        Put(server, members::ErrGestion, ZintorConverterErrorGestion::AppMsgBox);
+        Put(server, members::Quality, static_cast<std::int16_t>(options.quality));
         std::cout << "Converting " << options.files.size()
                   << (options.files.size() == 1 ? " document" : " documents")
                   << " through ZintorLib (FullInstalled: "
-                  << (Get(server, "FullInstalled").toBool() ? "yes" : "no") << ")\n";
+                  << (Get(server, members::FullInstalled).toBool() ? "yes" : "no") << ")\n";
 
         // The server refuses a whole batch for one file it does not take, without naming it:
         // such files are named here and left out.
         std::vector<std::string> taken;
         for (const auto& file : options.files) {
-            if (Call(server, "IsValidFile", {file}).toBool())
+            if (Call(server, members::IsValidFile, {file}).toBool())
                 taken.push_back(file);
             else
                 std::cout << "  " << file << ": left out: " << whyNotTaken(file) << '\n';
@@ -163,13 +164,13 @@ int RunDemo(const DemoOptions& options) {
             ended = true;
         } else if (options.merge) {
             auto files = automation::Collection::fromStrings(taken);
-            Call(server, "ConvertListOfFile",
+            Call(server, members::ConvertListOfFile,
                  {automation::Variant(files), automation::Named("dst", options.mergedDestination)});
         } else {
-            Call(server, "ClearListOfFile");
+            Call(server, members::ClearListOfFile);
             for (const auto& file : taken)
-                Call(server, "AddFile", {file});
-            Call(server, "StartBatch");
+                Call(server, members::AddFile, {file});
+            Call(server, members::StartBatch);
         }
 
         // A server that died would never end the batch: the bus tells when it has gone.
@@ -189,12 +190,12 @@ int RunDemo(const DemoOptions& options) {
             return 3;
         }
 
-        auto errType = Get(server, "ErrType").toLong();
+        auto errType = Get(server, members::ErrType).toLong();
         std::cout << report.converted() << " of " << options.files.size() << " converted";
         if (errType != 0)
             std::cout << "; the server reports error " << errType << " ("
-                      << Get(server, "ErrNumber").toLong()
-                      << "): " << Get(server, "ErrLibelle").toString();
+                      << Get(server, members::ErrNumber).toLong()
+                      << "): " << Get(server, members::ErrLibelle).toString();
         std::cout << '\n';
         server->connectionPoint()->Unadvise(cookie);
         const bool all = leftOut == 0 && report.failures() == 0 &&

@@ -34,47 +34,46 @@ const EnumInfo& ZintorConverterErrorGestionInfo() {
 const TypeInfo& cZintorConverterInterface() {
     static const TypeInfo type =
         TypeInfo::Builder(kLibraryName, "_cZintorConverter")
-            .property("Autolaunch", ids::Autolaunch, VarType::Bool)
-            .property("EMail", ids::EMail, VarType::Bool)
-            .property("FixedDir", ids::FixedDir, VarType::String)
-            .property("Quality", ids::Quality, VarType::Integer)
-            .property("Compression", ids::Compression, VarType::Integer)
-            .property("HaltOnError", ids::HaltOnError, VarType::Bool)
-            .property("Language", ids::Language, VarType::String)
-            .propertyGet("FullInstalled", ids::FullInstalled, VarType::Bool)
-            .propertyGet("ExtensionValidWord", ids::ExtensionValidWord, VarType::Collection)
-            .propertyGet("ExtensionValidExcel", ids::ExtensionValidExcel, VarType::Collection)
-            .propertyGet("ExtensionValidPowerpoint", ids::ExtensionValidPowerpoint,
-                         VarType::Collection)
-            .propertyGet("ExtensionValidList", ids::ExtensionValidList, VarType::Collection)
-            .propertyGet("RegRClickRef", ids::RegRClickRef, VarType::Collection)
-            .propertyGet("QualityList", ids::QualityList, VarType::Collection)
-            .propertyGet("CompressionList", ids::CompressionList, VarType::Collection)
-            .propertyGet("DllLock", ids::DllLock, VarType::Bool)
-            .property("ErrGestion", ids::ErrGestion, VarType::Long)
+            .property(members::Autolaunch, VarType::Bool)
+            .property(members::EMail, VarType::Bool)
+            .property(members::FixedDir, VarType::String)
+            .property(members::Quality, VarType::Integer)
+            .property(members::Compression, VarType::Integer)
+            .property(members::HaltOnError, VarType::Bool)
+            .property(members::Language, VarType::String)
+            .propertyGet(members::FullInstalled, VarType::Bool)
+            .propertyGet(members::ExtensionValidWord, VarType::Collection)
+            .propertyGet(members::ExtensionValidExcel, VarType::Collection)
+            .propertyGet(members::ExtensionValidPowerpoint, VarType::Collection)
+            .propertyGet(members::ExtensionValidList, VarType::Collection)
+            .propertyGet(members::RegRClickRef, VarType::Collection)
+            .propertyGet(members::QualityList, VarType::Collection)
+            .propertyGet(members::CompressionList, VarType::Collection)
+            .propertyGet(members::DllLock, VarType::Bool)
+            .property(members::ErrGestion, VarType::Long)
             .ofEnumeration(ZintorConverterErrorGestionInfo())
-            .propertyGet("ErrType", ids::ErrType, VarType::Long)
+            .propertyGet(members::ErrType, VarType::Long)
             .ofEnumeration(ZintorConverterErrorInfo())
-            .propertyGet("ErrNumber", ids::ErrNumber, VarType::Long)
-            .propertyGet("ErrLibelle", ids::ErrLibelle, VarType::String)
-            .propertyGet("ErrDesc", ids::ErrDesc, VarType::String)
-            .method("IsValidFile", ids::IsValidFile, VarType::Bool, {arg("src", VarType::String)})
-            .method("ClearListOfFile", ids::ClearListOfFile, VarType::Empty)
-            .method("AddFile", ids::AddFile, VarType::Empty,
+            .propertyGet(members::ErrNumber, VarType::Long)
+            .propertyGet(members::ErrLibelle, VarType::String)
+            .propertyGet(members::ErrDesc, VarType::String)
+            .method(members::IsValidFile, VarType::Bool, {arg("src", VarType::String)})
+            .method(members::ClearListOfFile, VarType::Empty)
+            .method(members::AddFile, VarType::Empty,
                     {arg("src", VarType::String), optionalArg("dst", VarType::String, "")})
-            .method("AddListOfFile", ids::AddListOfFile, VarType::Empty,
+            .method(members::AddListOfFile, VarType::Empty,
                     {arg("src", VarType::Collection).byReference(),
                      optionalArg("dst", VarType::Variant).byReference()})
-            .method("StartBatch", ids::StartBatch, VarType::Empty)
-            .method("ConvertFile", ids::ConvertFile, VarType::Bool,
+            .method(members::StartBatch, VarType::Empty)
+            .method(members::ConvertFile, VarType::Bool,
                     {arg("src", VarType::String), optionalArg("dst", VarType::String, ""),
                      optionalArg("saveBox", VarType::Bool, false)})
-            .method("ConvertListOfFile", ids::ConvertListOfFile, VarType::Bool,
+            .method(members::ConvertListOfFile, VarType::Bool,
                     {arg("src", VarType::Collection).byReference(),
                      optionalArg("dst", VarType::String, ""),
                      optionalArg("saveBox", VarType::Bool, false)})
-            .method("Cancel", ids::Cancel, VarType::Empty)
-            .method("Start", ids::Start, VarType::Empty)
+            .method(members::Cancel, VarType::Empty)
+            .method(members::Start, VarType::Empty)
             .build();
     return type;
 }
@@ -82,16 +81,15 @@ const TypeInfo& cZintorConverterInterface() {
 const TypeInfo& cZintorConverterEvents() {
     static const TypeInfo type =
         TypeInfo::Builder(kLibraryName, "__cZintorConverter")
-            .event("BatchStarted", ids::BatchStarted)
-            .event("BatchTerminated", ids::BatchTerminated)
-            .event("BeginConvertion", ids::BeginConvertion,
+            .event(events::BatchStarted)
+            .event(events::BatchTerminated)
+            .event(events::BeginConvertion,
                    {arg("src", VarType::String), arg("dst", VarType::String)})
-            .event("FileConverted", ids::FileConverted,
+            .event(events::FileConverted,
                    {arg("src", VarType::String), arg("dst", VarType::String)})
-            .event("EndConvertion", ids::EndConvertion,
-                   {arg("src", VarType::String), arg("dst", VarType::String),
-                    arg("convertOk", VarType::Bool)})
-            .event("OnProgress", ids::OnProgress, {arg("percent", VarType::Integer)})
+            .event(events::EndConvertion, {arg("src", VarType::String), arg("dst", VarType::String),
+                                           arg("convertOk", VarType::Bool)})
+            .event(events::OnProgress, {arg("percent", VarType::Integer)})
             .build();
     return type;
 }

@@ -49,11 +49,16 @@ bool UsableOutputName(const PrinterSettings& s) {
     return !s.OutputFile.empty() && oneLine(s.OutputFile) && oneLine(s.OutputFolder);
 }
 
+std::optional<win::FileVersion> VersionOf(const std::optional<win::MachinePath>& path) {
+    return path ? win::GetFileVersion(*path) : std::nullopt;
+}
+
 // A PDF at `path` that is not the one found there before the job.
-bool MadeSince(const std::string& path, const std::optional<win::FileVersion>& before) {
-    if (!FileExists(path))
+bool MadeSince(const std::optional<win::MachinePath>& path,
+               const std::optional<win::FileVersion>& before) {
+    if (!path || !FileExists(*path))
         return false;
-    const auto now = win::GetFileVersion(path);
+    const auto now = win::GetFileVersion(*path);
     return now && (!before || !(*now == *before));
 }
 
@@ -113,7 +118,7 @@ bool BatchEngine::TakeMachineLock(MachineBatchLock& lock) {
 }
 
 bool BatchEngine::CheckList() {
-    if (host_.List().Count() == 0 || !AreAllFilesValid(host_.List())) {
+    if (host_.List().Count() == 0 || !AreAllFilesValid(host_.List(), &documents_)) {
         Refuse(errors::InvalidFormat(host_.Text()));
         return false;
     }
@@ -166,12 +171,14 @@ void BatchEngine::ConvertAll() {
 
 // One document of the batch on its way: the PDF it is printed to and what became of it.
 struct BatchEngine::FileJob {
+    std::size_t position = 0;
     // Copies: clients' event handlers must not leave the batch holding a dangling entry.
     std::string src;
     std::string dst;
     // The product was given a name of its own for the PDF.
     bool named = false;
     bool converted = false;
+    bool made = false;
     // A PDF of that name from before this job (an earlier conversion's) is not its PDF.
     std::optional<win::FileVersion> before;
 };
@@ -209,6 +216,7 @@ void BatchEngine::PutBackHeldOptions() {
 BatchEngine::FileJob BatchEngine::NameOutput(std::size_t i) {
     PrinterSettings& s = host_.Settings();
     FileJob job;
+    job.position = i;
     job.src = host_.List().Item(i).FileSrc;
     job.dst = host_.List().Item(i).FileDst;
     // In a merged batch, every document after the first goes on into the first one's PDF.
@@ -223,7 +231,7 @@ BatchEngine::FileJob BatchEngine::NameOutput(std::size_t i) {
         job.dst = s.OutputFile;
         host_.List().Item(i).FileDst = job.dst;
     }
-    pdf_ = job.dst;
+    pdf_ = win::MachinePath::find(job.dst);
     pdfSources_.clear();
     return job;
 }
@@ -238,13 +246,12 @@ void BatchEngine::PrintNamed(FileJob& job) {
         Refuse(errors::OutputNameInvalid(host_.Text(), job.src));
         return;
     }
-    job.before = win::GetFileVersion(pdf_);
+    job.before = VersionOf(pdf_);
     job.converted = PrintDocument(job.src);
-    pdfSources_.push_back(job.src);
-    // The printer makes a PDF its owner alone reads; others read it as they read its
-    // documents.
-    if (MadeSince(pdf_, job.before))
-        win::ShareNoWiderThan(pdf_, pdfSources_);
+    pdfSources_.push_back(DocumentAt(job.position, job.src));
+    job.made = MadeSince(pdf_, job.before);
+    if (job.made)
+        SharePdf();
 }
 
 void BatchEngine::ReportMerged(const FileJob& job, const std::string& firstDst) {
@@ -261,12 +268,30 @@ void BatchEngine::ReportMerged(const FileJob& job, const std::string& firstDst) 
 void BatchEngine::ReportOwnPdf(const FileJob& job) {
     ConverterEvents& events = host_.Events();
     if (job.named) {
-        const bool found = MadeSince(job.dst, job.before);
-        if (!found)
+        if (!job.made)
             host_.Errors().Record(errors::PdfFileNotFound(host_.Text(), job.src));
-        events.EndConvertion(job.src, job.dst, found);
+        events.EndConvertion(job.src, job.dst, job.made);
     }
     events.FileConverted(job.src, job.dst);
+}
+
+std::optional<win::MachinePath> BatchEngine::DocumentAt(std::size_t position,
+                                                        const std::string& src) const {
+    if (position <= documents_.size() && documents_[position - 1].windows() == src)
+        return documents_[position - 1];
+    return win::MachinePath::find(src);
+}
+
+void BatchEngine::SharePdf() {
+    // The printer makes a PDF its owner alone reads; others read it as they read its
+    // documents. One that cannot be found leaves it so.
+    std::vector<win::MachinePath> documents;
+    for (const auto& source : pdfSources_) {
+        if (!source)
+            return;
+        documents.push_back(*source);
+    }
+    win::ShareNoWiderThan(*pdf_, documents);
 }
 
 bool BatchEngine::PrintDocument(const std::string& src) {

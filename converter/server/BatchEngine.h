@@ -4,7 +4,10 @@
 // printer settings file, the checks that may refuse the list as a whole, the file loop, and
 // what is put back at the end however the batch ends.
 
+#include "files/MachinePath.h"
+
 #include <exception>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,6 +51,11 @@ private:
     // The end of the document's conversion, into the merged PDF or into a PDF of its own.
     void ReportMerged(const FileJob& job, const std::string& firstDst);
     void ReportOwnPdf(const FileJob& job);
+    // The entry's document as the check of the list found it; an entry changed since (which a
+    // client must not do) as it names one now.
+    std::optional<win::MachinePath> DocumentAt(std::size_t position, const std::string& src) const;
+    // Lets others read the PDF made now as far as they may read its documents.
+    void SharePdf();
     // Writes the job's values and runs its route; false when the document failed.
     bool PrintDocument(const std::string& src);
     bool RunRoute(const std::string& src);
@@ -62,9 +70,12 @@ private:
     bool printedInBatch_ = false;
     // The PDFs this batch made or makes, lower-cased, one document each (not merged).
     std::set<std::string> destinations_;
-    // The PDF the jobs print to now, and the documents printed into it so far.
-    std::string pdf_;
-    std::vector<std::string> pdfSources_;
+    // The documents of the list, as its check found them.
+    std::vector<win::MachinePath> documents_;
+    // The PDF the jobs print to now (nothing on no drive), and the documents printed into it
+    // so far.
+    std::optional<win::MachinePath> pdf_;
+    std::vector<std::optional<win::MachinePath>> pdfSources_;
 };
 
 } // namespace zintor

@@ -67,42 +67,45 @@ cZintorConverter::~cZintorConverter() = default;
 
 void cZintorConverter::BindMembers() {
     // Booleans a client stores are kept as the 16-bit numbers it wrote.
-    onPut("Autolaunch", [this](Variant v) { SetAutolaunch(v.rawBool()); });
-    onGet("Autolaunch", [this] { return Variant::boolean(Autolaunch()); });
-    onPut("EMail", [this](Variant v) { SetEMail(v.rawBool()); });
-    onGet("EMail", [this] { return Variant::boolean(EMail()); });
-    onPut("FixedDir", [this](std::string v) { SetFixedDir(v); });
-    onGet("FixedDir", [this] { return FixedDir(); });
-    onPut("Quality", [this](std::int16_t v) { SetQuality(v); });
-    onGet("Quality", [this] { return Quality(); });
+    onPut(members::Autolaunch, [this](Variant v) { SetAutolaunch(v.rawBool()); });
+    onGet(members::Autolaunch, [this] { return Variant::boolean(Autolaunch()); });
+    onPut(members::EMail, [this](Variant v) { SetEMail(v.rawBool()); });
+    onGet(members::EMail, [this] { return Variant::boolean(EMail()); });
+    onPut(members::FixedDir, [this](std::string v) { SetFixedDir(v); });
+    onGet(members::FixedDir, [this] { return FixedDir(); });
+    onPut(members::Quality, [this](std::int16_t v) { SetQuality(v); });
+    onGet(members::Quality, [this] { return Quality(); });
     // A look at every property at once leaves an unknown quality as it is.
-    onPeek("Quality", [this] { return quality_.PeekQuality(); });
-    onPut("Compression", [this](std::int16_t v) { SetCompression(v); });
-    onGet("Compression", [this] { return Compression(); });
-    onPut("HaltOnError", [this](Variant v) { SetHaltOnError(v.rawBool()); });
-    onGet("HaltOnError", [this] { return Variant::boolean(HaltOnError()); });
-    onPut("Language", [this](std::string v) { SetLanguage(v); });
-    onGet("Language", [this] { return Language(); });
-    onGet("FullInstalled", [this] { return FullInstalled(); });
-    onGet("ExtensionValidWord", [this] { return Collection::fromStrings(ExtensionValidWord()); });
-    onGet("ExtensionValidExcel", [this] { return Collection::fromStrings(ExtensionValidExcel()); });
-    onGet("ExtensionValidPowerpoint",
+    onPeek(members::Quality, [this] { return quality_.PeekQuality(); });
+    onPut(members::Compression, [this](std::int16_t v) { SetCompression(v); });
+    onGet(members::Compression, [this] { return Compression(); });
+    onPut(members::HaltOnError, [this](Variant v) { SetHaltOnError(v.rawBool()); });
+    onGet(members::HaltOnError, [this] { return Variant::boolean(HaltOnError()); });
+    onPut(members::Language, [this](std::string v) { SetLanguage(v); });
+    onGet(members::Language, [this] { return Language(); });
+    onGet(members::FullInstalled, [this] { return FullInstalled(); });
+    onGet(members::ExtensionValidWord,
+          [this] { return Collection::fromStrings(ExtensionValidWord()); });
+    onGet(members::ExtensionValidExcel,
+          [this] { return Collection::fromStrings(ExtensionValidExcel()); });
+    onGet(members::ExtensionValidPowerpoint,
           [this] { return Collection::fromStrings(ExtensionValidPowerpoint()); });
-    onGet("ExtensionValidList", [this] { return Collection::fromStrings(ExtensionValidList()); });
-    onGet("RegRClickRef", [this] { return Collection::fromStrings(RegRClickRef()); });
-    onGet("QualityList", [this] { return Collection::fromStrings(QualityList()); });
-    onGet("CompressionList", [this] { return Collection::fromStrings(CompressionList()); });
-    onGet("DllLock", [this] { return DllLock(); });
-    onPut("ErrGestion", [this](std::int32_t v) { SetErrGestion(v); });
-    onGet("ErrGestion", [this] { return ErrGestion(); });
-    onGet("ErrType", [this] { return ErrType(); });
-    onGet("ErrNumber", [this] { return ErrNumber(); });
-    onGet("ErrLibelle", [this] { return ErrLibelle(); });
-    onGet("ErrDesc", [this] { return ErrDesc(); });
-    onMethod("IsValidFile", [this](std::string src) { return IsValidFile(src); });
-    onMethod("ClearListOfFile", [this] { ClearListOfFile(); });
-    onMethod("AddFile", [this](std::string src, std::string dst) { AddFile(src, dst); });
-    onMethod("AddListOfFile", [this](CollectionPtr src, Variant dst) {
+    onGet(members::ExtensionValidList,
+          [this] { return Collection::fromStrings(ExtensionValidList()); });
+    onGet(members::RegRClickRef, [this] { return Collection::fromStrings(RegRClickRef()); });
+    onGet(members::QualityList, [this] { return Collection::fromStrings(QualityList()); });
+    onGet(members::CompressionList, [this] { return Collection::fromStrings(CompressionList()); });
+    onGet(members::DllLock, [this] { return DllLock(); });
+    onPut(members::ErrGestion, [this](std::int32_t v) { SetErrGestion(v); });
+    onGet(members::ErrGestion, [this] { return ErrGestion(); });
+    onGet(members::ErrType, [this] { return ErrType(); });
+    onGet(members::ErrNumber, [this] { return ErrNumber(); });
+    onGet(members::ErrLibelle, [this] { return ErrLibelle(); });
+    onGet(members::ErrDesc, [this] { return ErrDesc(); });
+    onMethod(members::IsValidFile, [this](std::string src) { return IsValidFile(src); });
+    onMethod(members::ClearListOfFile, [this] { ClearListOfFile(); });
+    onMethod(members::AddFile, [this](std::string src, std::string dst) { AddFile(src, dst); });
+    onMethod(members::AddListOfFile, [this](CollectionPtr src, Variant dst) {
         DestinationSource destinations;
         if (!dst.isMissing()) {
             // Taken as a collection only once there are sources to pair it with.
@@ -110,15 +113,15 @@ void cZintorConverter::BindMembers() {
         }
         AddListOfFile(itemsOf(src), destinations);
     });
-    onMethod("StartBatch", [this] { StartBatch(); });
-    onMethod("ConvertFile", [this](std::string src, std::string dst, bool saveBox) {
+    onMethod(members::StartBatch, [this] { StartBatch(); });
+    onMethod(members::ConvertFile, [this](std::string src, std::string dst, bool saveBox) {
         return ConvertFile(src, dst, saveBox);
     });
-    onMethod("ConvertListOfFile", [this](CollectionPtr src, std::string dst, bool saveBox) {
+    onMethod(members::ConvertListOfFile, [this](CollectionPtr src, std::string dst, bool saveBox) {
         return ConvertListOfFile(itemsOf(src), dst, saveBox);
     });
-    onMethod("Cancel", [this] { Cancel(); });
-    onMethod("Start", [this] { Start(); });
+    onMethod(members::Cancel, [this] { Cancel(); });
+    onMethod(members::Start, [this] { Start(); });
 }
 
 void cZintorConverter::SetFixedDir(const std::string& value) {
@@ -217,7 +220,7 @@ void cZintorConverter::ScheduleStart() {
     // The slot holds a counted reference and calls Start by name, as any client would.
     win::automation::DispatchPtr self = shared_from_this();
     auto* converter = this; // alive as long as the slot holds `self`
-    mdlConverter::ScheduleStart([self] { win::automation::Call(self, "Start"); },
+    mdlConverter::ScheduleStart([self] { win::automation::Call(self, members::Start); },
                                 [converter] { converter->Cancel(); });
 }
 
@@ -226,28 +229,28 @@ void cZintorConverter::Start() {
 }
 
 void cZintorConverter::BatchStarted() {
-    events().Raise("BatchStarted");
+    events().Raise(events::BatchStarted);
 }
 
 void cZintorConverter::BatchTerminated() {
-    events().Raise("BatchTerminated");
+    events().Raise(events::BatchTerminated);
 }
 
 void cZintorConverter::BeginConvertion(const std::string& src, const std::string& dst) {
-    events().Raise("BeginConvertion", {Variant(src), Variant(dst)});
+    events().Raise(events::BeginConvertion, {Variant(src), Variant(dst)});
 }
 
 void cZintorConverter::FileConverted(const std::string& src, const std::string& dst) {
-    events().Raise("FileConverted", {Variant(src), Variant(dst)});
+    events().Raise(events::FileConverted, {Variant(src), Variant(dst)});
 }
 
 void cZintorConverter::EndConvertion(const std::string& src, const std::string& dst,
                                      bool convertOk) {
-    events().Raise("EndConvertion", {Variant(src), Variant(dst), Variant(convertOk)});
+    events().Raise(events::EndConvertion, {Variant(src), Variant(dst), Variant(convertOk)});
 }
 
 void cZintorConverter::OnProgress(std::int16_t percent) {
-    events().Raise("OnProgress", {Variant(percent)});
+    events().Raise(events::OnProgress, {Variant(percent)});
 }
 
 win::automation::ClassInfo cZintorConverterClass() {

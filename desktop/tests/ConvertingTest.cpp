@@ -28,7 +28,7 @@ struct Converting : DesktopFixture {
     void convert() { w().LblConvert.click(); }
     void finish(zintor::ZintorConverterError errType = zintor::NoError) {
         server->errType = errType;
-        server->raise("BatchTerminated");
+        server->raise(zintor::events::BatchTerminated);
     }
     // A merged PDF the server made, at `name` in the start folder.
     std::string mergedPdf(const std::string& name) {
@@ -199,7 +199,7 @@ TEST_F(Converting, FollowsTheProgressWithinTheBarsRange) {
     listOf({"A"});
     convert();
     for (const std::int16_t percent : {0, 50, 100}) {
-        server->raise("OnProgress", {Variant(percent)});
+        server->raise(zintor::events::OnProgress, {Variant(percent)});
         EXPECT_FLOAT_EQ(w().BarProgress.Value(), percent == 0 ? 0.0001f : percent);
     }
 }
@@ -403,7 +403,7 @@ TEST_F(Converting, ShowsTheServersReasonForABatchRefusedAsAWhole) {
     listOf({"A", "B"});
     convert();
     server->errLibelle = "Can't found the ZINTOR dll";
-    server->raise("BatchStarted");
+    server->raise(zintor::events::BatchStarted);
     finish(zintor::ZintorNotFound);
     EXPECT_EQ(boxTexts(), (Entries{"Error during convertion :\r\nCan't found the ZINTOR dll"}));
     EXPECT_EQ(list(), (Entries{"A", "B"}));

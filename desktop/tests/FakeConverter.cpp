@@ -16,7 +16,7 @@ using win::automation::Variant;
 
 FakeConverter::FakeConverter()
     : DispatchObject(zintor::cZintorConverterInterface(), &zintor::cZintorConverterEvents()) {
-    onPut("Language", [this](std::string value) {
+    onPut(zintor::members::Language, [this](std::string value) {
         log("Language=" + value);
         // As the server takes it: its French names, lower-cased, or else English.
         const std::string lower = win::asciiLower(value);
@@ -26,25 +26,29 @@ FakeConverter::FakeConverter()
                        ? lower
                        : "english";
     });
-    onGet("Language", [this] { return language; });
-    onGet("QualityList", [this]() -> CollectionPtr {
+    onGet(zintor::members::Language, [this] { return language; });
+    onGet(zintor::members::QualityList, [this]() -> CollectionPtr {
         log("QualityList");
         if (language != "english")
             return Collection::fromStrings({"Normale", "Basse", "Moyenne", "Haute"});
         return Collection::fromStrings({"Default", "Low", "Medium", "High"});
     });
-    onGet("FullInstalled", [this] {
+    onGet(zintor::members::FullInstalled, [this] {
         log("FullInstalled");
         return fullInstalled;
     });
-    onPut("ErrGestion", [this](std::int32_t value) { log("ErrGestion=" + std::to_string(value)); });
-    onGet("ExtensionValidList", [this] { return Collection::fromStrings(validExtensions); });
-    onGet("ExtensionValidWord", [this] { return Collection::fromStrings(wordExtensions); });
-    onGet("ExtensionValidExcel", [this] { return Collection::fromStrings(excelExtensions); });
-    onGet("ExtensionValidPowerpoint",
+    onPut(zintor::members::ErrGestion,
+          [this](std::int32_t value) { log("ErrGestion=" + std::to_string(value)); });
+    onGet(zintor::members::ExtensionValidList,
+          [this] { return Collection::fromStrings(validExtensions); });
+    onGet(zintor::members::ExtensionValidWord,
+          [this] { return Collection::fromStrings(wordExtensions); });
+    onGet(zintor::members::ExtensionValidExcel,
+          [this] { return Collection::fromStrings(excelExtensions); });
+    onGet(zintor::members::ExtensionValidPowerpoint,
           [this] { return Collection::fromStrings(powerpointExtensions); });
     // As the server judges: an existing file with one of its extensions.
-    onMethod("IsValidFile", [this](std::string src) {
+    onMethod(zintor::members::IsValidFile, [this](std::string src) {
         log("IsValidFile=" + src);
         const auto dot = src.rfind('.');
         const std::string extension = dot == std::string::npos ? "" : src.substr(dot + 1);
@@ -52,26 +56,29 @@ FakeConverter::FakeConverter()
                std::find(validExtensions.begin(), validExtensions.end(),
                          win::asciiLower(extension)) != validExtensions.end();
     });
-    onPut("Quality", [this](std::int16_t value) { log("Quality=" + std::to_string(value)); });
-    onPut("Autolaunch",
+    onPut(zintor::members::Quality,
+          [this](std::int16_t value) { log("Quality=" + std::to_string(value)); });
+    onPut(zintor::members::Autolaunch,
           [this](bool value) { log(std::string("Autolaunch=") + (value ? "true" : "false")); });
-    onPut("EMail", [this](bool value) { log(std::string("EMail=") + (value ? "true" : "false")); });
-    onMethod("ClearListOfFile", [this] { log("ClearListOfFile"); });
-    onMethod("AddFile",
+    onPut(zintor::members::EMail,
+          [this](bool value) { log(std::string("EMail=") + (value ? "true" : "false")); });
+    onMethod(zintor::members::ClearListOfFile, [this] { log("ClearListOfFile"); });
+    onMethod(zintor::members::AddFile,
              [this](std::string src, std::string dst) { log("AddFile=" + src + "|" + dst); });
-    onMethod("StartBatch", [this] { log("StartBatch"); });
-    onMethod("ConvertListOfFile", [this](CollectionPtr src, std::string dst, bool saveBox) {
-        std::string items;
-        for (const auto& item : src->strings())
-            items += (items.empty() ? "" : ";") + item;
-        log("ConvertListOfFile=" + items + "|" + dst + "|" + (saveBox ? "true" : "false"));
-        return false;
-    });
-    onGet("ErrType", [this] {
+    onMethod(zintor::members::StartBatch, [this] { log("StartBatch"); });
+    onMethod(zintor::members::ConvertListOfFile,
+             [this](CollectionPtr src, std::string dst, bool saveBox) {
+                 std::string items;
+                 for (const auto& item : src->strings())
+                     items += (items.empty() ? "" : ";") + item;
+                 log("ConvertListOfFile=" + items + "|" + dst + "|" + (saveBox ? "true" : "false"));
+                 return false;
+             });
+    onGet(zintor::members::ErrType, [this] {
         log("ErrType");
         return errType;
     });
-    onGet("ErrLibelle", [this] {
+    onGet(zintor::members::ErrLibelle, [this] {
         log("ErrLibelle");
         return errLibelle;
     });
@@ -89,12 +96,12 @@ std::vector<std::string> FakeConverter::batchCalls() const {
     return out;
 }
 
-void FakeConverter::raise(const std::string& event, std::vector<Variant> args) {
+void FakeConverter::raise(const win::automation::MethodId& event, std::vector<Variant> args) {
     events().Raise(event, std::move(args));
 }
 
 void FakeConverter::endConvertion(const std::string& src, const std::string& dst, bool ok) {
-    raise("EndConvertion", {Variant(src), Variant(dst), Variant(ok)});
+    raise(zintor::events::EndConvertion, {Variant(src), Variant(dst), Variant(ok)});
 }
 
 void FakeConverter::log(const std::string& call) {

@@ -43,7 +43,8 @@ public:
     std::function<void(const std::string& call)> onCall;
 
     // Raises an event on the connected sinks (the window's handlers).
-    void raise(const std::string& event, std::vector<win::automation::Variant> args = {});
+    void raise(const win::automation::MethodId& event,
+               std::vector<win::automation::Variant> args = {});
     void endConvertion(const std::string& src, const std::string& dst, bool ok);
 
 private:

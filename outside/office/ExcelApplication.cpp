@@ -347,7 +347,7 @@ public:
 private:
     DispatchPtr Open(const std::string& file) {
         session_->check();
-        const auto host = ExistingHostFile(file, "'" + file + "' could not be found.");
+        const auto host = ExistingDocument(file, "'" + file + "' could not be found.").host();
         const std::string name = host.filename().string();
         const OpenFailures failures{
             ApplicationError(kExcelFailed),

@@ -131,18 +131,23 @@ std::shared_ptr<OfficeProcess> OfficeForCaller() {
     return office;
 }
 
-std::filesystem::path HostFileOf(const std::string& path) {
-    if (auto host = win::HostPath(path))
-        return *host;
-    return std::filesystem::path(path);
+win::MachinePath DocumentPath(const std::string& path, const std::string& notFound) {
+    auto document = win::MachinePath::find(path);
+    if (!document)
+        raise(kFileNotFound, notFound);
+    return std::move(*document);
 }
 
-std::filesystem::path ExistingHostFile(const std::string& path, const std::string& notFound) {
-    auto host = HostFileOf(path);
+void RequireFile(const win::MachinePath& document, const std::string& notFound) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(host, error))
+    if (!std::filesystem::is_regular_file(document.host(), error))
         raise(kFileNotFound, notFound);
-    return host;
+}
+
+win::MachinePath ExistingDocument(const std::string& path, const std::string& notFound) {
+    auto document = DocumentPath(path, notFound);
+    RequireFile(document, notFound);
+    return document;
 }
 
 FileHead ReadFileHead(const std::filesystem::path& file) {

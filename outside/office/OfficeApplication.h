@@ -5,6 +5,7 @@
 // client opens, the print job, and the application object's session-wide members.
 
 #include "automation/Dispatch.h"
+#include "files/MachinePath.h"
 #include "office/OfficeProcess.h"
 
 #include <cstdint>
@@ -53,12 +54,14 @@ std::chrono::milliseconds OfficeCallTimeout();
 // them, and killed when that client ends.
 std::shared_ptr<OfficeProcess> OfficeForCaller();
 
-// The host file a client's path names (a Windows path or a host path).
-std::filesystem::path HostFileOf(const std::string& path);
-
-// The host file of a document the client opens; when it is not a file, the "file not found"
-// error with the application's own text.
-std::filesystem::path ExistingHostFile(const std::string& path, const std::string& notFound);
+// A document a client names (a Windows path of the machine or a host path), made a
+// MachinePath once per call; a path on no drive of the machine is the "file not found" error
+// with the application's own text, as for a file that is not there.
+win::MachinePath DocumentPath(const std::string& path, const std::string& notFound);
+// The "file not found" error unless the document is a file.
+void RequireFile(const win::MachinePath& document, const std::string& notFound);
+// DocumentPath of a document the client opens, which must be a file.
+win::MachinePath ExistingDocument(const std::string& path, const std::string& notFound);
 
 // The first bytes of a file (a mebibyte at most), and whether they are all of it.
 struct FileHead {

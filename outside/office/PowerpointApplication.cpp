@@ -151,7 +151,7 @@ private:
     DispatchPtr Open(const std::string& file) {
         session_->check();
         const auto host =
-            ExistingHostFile(file, "PowerPoint could not find the file " + file + ".");
+            ExistingDocument(file, "PowerPoint could not find the file " + file + ".").host();
         const OpenFailures failures{
             kPowerpointFailed,
             "PowerPoint could not open " + file + ": the presentation is protected by a password.",

@@ -39,6 +39,10 @@ bool holdsForm(const std::filesystem::path& page) {
     return false;
 }
 
+std::string notFoundText(const std::string& file) {
+    return "This file could not be found.\r\n(" + file + ")";
+}
+
 // Word prints a web page on pages. The office's web layout (one page without end) never
 // settles on some long pages and holds the office for ever; but a text document cannot take
 // a form's controls in this office (it aborts), so a page with a form stays a web document.
@@ -124,9 +128,11 @@ struct WordSession : OfficeSession {
 
     // Opens the file as Word does: missing, held, protected or damaged files fail with
     // Word's numbers, text that is not UTF-8 is read in the machine's code page.
-    const OpenDocument& open(const std::string& file) {
-        const auto host = ExistingHostFile(file, "This file could not be found.\r\n(" + file + ")");
-        if (win::IsFileHeld(file)) {
+    const OpenDocument& open(const win::MachinePath& document) {
+        const std::string& file = document.windows();
+        const std::filesystem::path& host = document.host();
+        RequireFile(document, notFoundText(file));
+        if (win::IsFileHeld(document)) {
             raise(kWordFileOccupied,
                   "The file is in use by another application or user.\r\n(" + file + ")");
         }
@@ -191,11 +197,12 @@ public:
 private:
     void Open(const std::string& file) {
         session_->check();
+        session_->failedOpen.reset();
+        const auto document = DocumentPath(file, notFoundText(file));
         try {
-            session_->open(file);
-            session_->failedOpen.reset();
+            session_->open(document);
         } catch (const win::ComError& e) {
-            session_->failedOpen.emplace(HostFileOf(file), e);
+            session_->failedOpen.emplace(document.host(), e);
             throw;
         }
     }
@@ -236,13 +243,13 @@ private:
         const OpenDocument* target = nullptr;
         const std::string file = fileName.isMissing() ? std::string() : fileName.toString();
         if (!file.empty()) {
-            const auto host = HostFileOf(file);
-            target = session_->find(host);
+            const auto document = DocumentPath(file, notFoundText(file));
+            target = session_->find(document.host());
             const auto& failed = session_->failedOpen;
-            if (!target && failed && failed->first == host)
+            if (!target && failed && failed->first == document.host())
                 throw failed->second;
             if (!target)
-                target = &session_->open(file);
+                target = &session_->open(document);
         } else if (!session_->documents.empty()) {
             target = &session_->documents.back();
         }

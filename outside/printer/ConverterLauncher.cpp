@@ -14,8 +14,7 @@ bool isDrivePath(const std::string& text) {
 }
 
 std::string mapped(const std::string& windowsPath) {
-    auto host = win::HostPath(windowsPath);
-    return host ? host->string() : windowsPath;
+    return win::MachinePath(windowsPath).host().string();
 }
 
 } // namespace

@@ -11,8 +11,9 @@ namespace zq::printer {
 
 inline constexpr const char* kHostGhostscript = "/usr/bin/gs";
 
-// A drive path ("C:\..."), a response file ("@C:\...") or a string option holding one
-// ("-sOutputFile=C:\...") is mapped; every other argument passes unchanged.
+// A drive path ("C:\...", "@C:\..." for a response file, "-sOutputFile=C:\...") is mapped;
+// every other argument passes unchanged. A drive path on no drive of the machine throws
+// win::UnmappedPath.
 std::string mapConverterArgument(const std::string& arg);
 std::vector<std::string> mapConverterArguments(const std::vector<std::string>& args);
 

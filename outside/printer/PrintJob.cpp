@@ -106,7 +106,7 @@ public:
             settings->conversionParameters = kDefaultConversionParameters;
         }
         std::string destination = destinationFor(*settings, layout_, request_.document);
-        bool placed = false;
+        std::optional<win::MachinePath> placed;
         if (!folder_.valid() || !spool(inputFd, folder_.file("job.spl")))
             note("cannot keep the job's data");
         else
@@ -121,11 +121,11 @@ public:
                 note("no PDF was made, so ProcessPDF is not run");
             return 1;
         }
+        const std::string pdf = placed->host().string();
         if (settings->autolaunch)
-            startViewer("xdg-open", {hostOf(destination)}, "Autolaunch " + destination, log_);
+            startViewer("xdg-open", {pdf}, "Autolaunch " + destination, log_);
         if (settings->email)
-            startViewer("xdg-email", {"--attach", hostOf(destination)}, "Email " + destination,
-                        log_);
+            startViewer("xdg-email", {"--attach", pdf}, "Email " + destination, log_);
         if (!settings->processPdf.empty())
             runProcessPdf(settings->processPdf, log_, folder_.file("processpdf.log"));
         return 0;
@@ -137,39 +137,38 @@ private:
                    ": " + text);
     }
 
-    static std::string hostOf(const std::string& windowsPath) {
-        auto host = win::HostPath(windowsPath);
-        return host ? host->string() : windowsPath;
-    }
-
-    bool convertAndPlace(const PrinterSettings& settings, const std::string& destination) {
+    // The destination the PDF reached, or nothing.
+    std::optional<win::MachinePath> convertAndPlace(const PrinterSettings& settings,
+                                                    const std::string& destination) {
         auto port = readPortConfiguration(request_.port);
         if (!port) {
             note("the port has no configuration");
-            return false;
+            return std::nullopt;
         }
         fs::path converted = folder_.file("job.pdf");
         if (!convert(*port, settings, converted))
-            return false;
+            return std::nullopt;
         if (port->output == 0) {
             note("done; the converter placed its own output");
-            return false;
+            return std::nullopt;
         }
-        auto destinationHost = win::HostPath(destination);
-        if (!destinationHost) {
-            note("the destination " + destination + " is on no drive of this machine");
-            return false;
+        std::optional<win::MachinePath> placed;
+        try {
+            placed.emplace(destination);
+        } catch (const win::UnmappedPath& unmapped) {
+            note("the destination " + std::string(unmapped.what()));
+            return std::nullopt;
         }
         std::optional<fs::path> previous;
         if (settings.combineDocuments)
-            previous = previousPdf(*destinationHost);
+            previous = previousPdf(placed->host());
         std::string error;
-        if (!placePdf(converted, *destinationHost, previous, &error)) {
+        if (!placePdf(converted, placed->host(), previous, &error)) {
             note("the PDF did not reach " + destination + ": " + error);
-            return false;
+            return std::nullopt;
         }
         note(std::string(previous ? "appended to " : "written to ") + destination);
-        return true;
+        return placed;
     }
 
     // The PDF to append to: the previous job's, when that job made this job's destination.
@@ -178,19 +177,19 @@ private:
         auto windowsPath = readPreviousPdf(layout_);
         if (!windowsPath)
             return std::nullopt;
-        auto host = win::HostPath(*windowsPath);
-        if (!host || host->lexically_normal() != destination.lexically_normal()) {
+        auto previous = win::MachinePath::find(*windowsPath);
+        if (!previous || previous->host().lexically_normal() != destination.lexically_normal()) {
             note("the previous job made " + windowsPath.value_or("") +
                  ", not this job's destination; a new PDF is started");
             return std::nullopt;
         }
         // A link in its place is nobody's PDF of this job.
         std::error_code ec;
-        if (!fs::is_regular_file(fs::symlink_status(*host, ec))) {
+        if (!fs::is_regular_file(fs::symlink_status(previous->host(), ec))) {
             note("the previous PDF " + *windowsPath + " is gone; a new PDF is started");
             return std::nullopt;
         }
-        return host;
+        return previous->host();
     }
 
     bool convert(const PortConfiguration& port, const PrinterSettings& settings,

@@ -16,15 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path hostOf(const std::string& windowsPath) {
-    auto host = win::HostPath(windowsPath);
-    if (!host)
-        throw std::runtime_error("not on a drive of this machine: " + windowsPath);
-    return *host;
-}
-
 void writeFile(const std::string& windowsPath, const std::string& content) {
-    fs::path host = hostOf(windowsPath);
+    fs::path host = win::MachinePath(windowsPath).host();
     fs::create_directories(host.parent_path());
     std::ofstream out(host, std::ios::binary | std::ios::trunc);
     out << content;
@@ -33,7 +26,7 @@ void writeFile(const std::string& windowsPath, const std::string& content) {
 }
 
 void copyProgram(const fs::path& from, const std::string& toWindowsPath) {
-    fs::path to = hostOf(toWindowsPath);
+    fs::path to = win::MachinePath(toWindowsPath).host();
     fs::create_directories(to.parent_path());
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
     fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -95,7 +88,7 @@ std::string installProduct(const InstallOptions& options) {
     copyProgram(options.programs.endProcess, layout.endProcessProgram());
     if (!options.programs.setup.empty())
         copyProgram(options.programs.setup, layout.setupProgram());
-    fs::create_directories(hostOf(layout.defaultOutputFolder()));
+    fs::create_directories(win::MachinePath(layout.defaultOutputFolder()).host());
     writeSettings(layout, options.quietSetup);
 
     using namespace win;

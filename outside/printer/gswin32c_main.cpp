@@ -1,5 +1,6 @@
 // The product's converter: runs the host's Ghostscript with this program's arguments.
 
+#include "files/MachinePath.h"
 #include "printer/ConverterLauncher.h"
 
 #include <cstdio>
@@ -9,7 +10,13 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    args = zq::printer::mapConverterArguments(args);
+    try {
+        args = zq::printer::mapConverterArguments(args);
+    } catch (const win::UnmappedPath& unmapped) {
+        // The port monitor logs the last line it is told.
+        std::fprintf(stderr, "%s\n", unmapped.what());
+        return 1;
+    }
     std::vector<char*> ptrs{const_cast<char*>("gs")};
     for (auto& a : args)
         ptrs.push_back(a.data());

@@ -49,6 +49,9 @@ public:
     // meanwhile. A sink whose call fails with an automation error (a client that has gone) is
     // skipped; the others are still called.
     void Raise(std::string_view event, std::vector<Variant> args = {});
+    void Raise(const MethodId& event, std::vector<Variant> args = {}) {
+        Raise(event.name, std::move(args));
+    }
 
 private:
     struct Connection {
@@ -68,6 +71,9 @@ public:
     template <class F> EventSink& on(std::string_view event, F&& handler) {
         onMethod(event, std::forward<F>(handler));
         return *this;
+    }
+    template <class F> EventSink& on(const MethodId& event, F&& handler) {
+        return on(event.name, std::forward<F>(handler));
     }
 
 protected:

@@ -33,7 +33,7 @@ void passMachineToActivation() {
 }
 
 DispatchPtr createRemote(const detail::LocalServerRecord& record, std::string_view name,
-                         std::optional<std::chrono::milliseconds> bound) {
+                         std::optional<std::chrono::milliseconds> bound, const TypeInfo* type) {
     // The server may call back into objects of ours (event sinks, arguments).
     dbus::serveObjects();
     passMachineToActivation();
@@ -53,7 +53,9 @@ DispatchPtr createRemote(const detail::LocalServerRecord& record, std::string_vi
             QString path = reply.arguments().value(0).value<QDBusObjectPath>().path();
             if (bound)
                 dbus::setCallBound(reply.service(), *bound);
-            return std::make_shared<dbus::RemoteObject>(reply.service(), path);
+            return std::make_shared<dbus::RemoteObject>(
+                reply.service(), path,
+                type ? QString::fromStdString(type->dbusInterface()) : QString(), type);
         } catch (const ComError& error) {
             const bool stopping =
                 error.code() == dbus::CO_E_SERVER_STOPPING || error.code() == RPC_E_CALL_FAILED_HR;
@@ -94,7 +96,8 @@ ScopedClassFactory::~ScopedClassFactory() {
 
 namespace {
 
-DispatchPtr create(std::string_view progIdOrClsid, std::optional<std::chrono::milliseconds> bound) {
+DispatchPtr create(std::string_view progIdOrClsid, std::optional<std::chrono::milliseconds> bound,
+                   const TypeInfo* type = nullptr) {
     if (auto info = detail::findInProcessClass(progIdOrClsid)) {
         DispatchPtr object = info->create();
         if (!object)
@@ -105,7 +108,7 @@ DispatchPtr create(std::string_view progIdOrClsid, std::optional<std::chrono::mi
     if (!record)
         throw ComError(REGDB_E_CLASSNOTREG,
                        "Cannot create object: class not registered: " + std::string(progIdOrClsid));
-    return createRemote(*record, progIdOrClsid, bound);
+    return createRemote(*record, progIdOrClsid, bound, type);
 }
 
 } // namespace
@@ -116,6 +119,10 @@ DispatchPtr CreateObject(std::string_view progIdOrClsid) {
 
 DispatchPtr CreateObject(std::string_view progIdOrClsid, std::chrono::milliseconds callBound) {
     return create(progIdOrClsid, callBound);
+}
+
+DispatchPtr CreateObject(std::string_view progIdOrClsid, const TypeInfo& type) {
+    return create(progIdOrClsid, std::nullopt, &type);
 }
 
 bool ServerRunning(const DispatchPtr& object) {

@@ -68,6 +68,10 @@ DispatchPtr CreateObject(std::string_view progIdOrClsid);
 // (0x8001011F); the calls after it fail at once. In-process classes are not bounded.
 DispatchPtr CreateObject(std::string_view progIdOrClsid, std::chrono::milliseconds callBound);
 
+// The same for an object whose type the caller knows: it looks member names up in that
+// description instead of asking the object's server for them.
+DispatchPtr CreateObject(std::string_view progIdOrClsid, const TypeInfo& type);
+
 // False once the process serving the object has ended (it stopped, it crashed, or a bound
 // ended it): its objects are then of no further use. True for an object of this process.
 bool ServerRunning(const DispatchPtr& object);

@@ -230,7 +230,10 @@ private:
         if (member == QLatin1String("Advise")) {
             requireSignature(message, "o");
             QString sinkPath = message.arguments().value(0).value<QDBusObjectPath>().path();
-            auto sink = std::make_shared<RemoteObject>(peer, sinkPath, &cp->eventType());
+            const TypeInfo& events = cp->eventType();
+            auto sink = std::make_shared<RemoteObject>(
+                peer, sinkPath, QString::fromStdString(events.dbusInterface()), &events,
+                RemoteObject::Calls::Typed);
             DWORD cookie = cp->Advise(sink);
             noteSink(message.path(), peer, cookie);
             return message.createReply(QVariant::fromValue<uint>(cookie));

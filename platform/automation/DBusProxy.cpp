@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <csignal>
+#include <map>
 #include <optional>
 #include <set>
 #include <thread>
@@ -62,6 +63,44 @@ CallBounds& callBounds() {
     static CallBounds bounds;
     return bounds;
 }
+
+// The identifiers peers gave for the members of their interfaces, by peer and interface (or
+// path, for an object of no known interface), kept while this process holds a proxy of the
+// peer: a peer's identifiers stay what they are for as long as its connection lives, and a
+// bus never gives a unique name twice.
+class PeerMemberIds {
+public:
+    static PeerMemberIds& instance() {
+        static auto* ids = new PeerMemberIds(); // proxies held by statics outlive any static
+        return *ids;
+    }
+    void hold(const QString& peer) { ++proxies_[peer]; }
+    void letGo(const QString& peer) {
+        const auto held = proxies_.find(peer);
+        if (held == proxies_.end() || --held->second > 0)
+            return;
+        proxies_.erase(held);
+        std::erase_if(ids_, [&](const auto& entry) { return entry.first.first == peer; });
+    }
+    std::optional<DISPID> find(const QString& peer, const QString& scope,
+                               const std::string& name) const {
+        const auto members = ids_.find({peer, scope});
+        if (members == ids_.end())
+            return std::nullopt;
+        const auto id = members->second.find(name);
+        if (id == members->second.end())
+            return std::nullopt;
+        return id->second;
+    }
+    void keep(const QString& peer, const QString& scope, const std::string& name, DISPID id) {
+        ids_[{peer, scope}][name] = id;
+    }
+
+private:
+    std::map<QString, int> proxies_;
+    // (peer, scope) -> lower-cased name -> identifier
+    std::map<std::pair<QString, QString>, std::map<std::string, DISPID>> ids_;
+};
 
 // A client's sink answers when its handler returns, which may be when a user closes a message
 // box: its calls wait without a bound. Once the process is asked to end, a sink's call that
@@ -182,14 +221,19 @@ bool peerConnected(const QString& peer) {
     return owned.type() != QDBusMessage::ReplyMessage || owned.arguments().value(0).toBool();
 }
 
-DispatchPtr makeProxy(const QString& service, const QString& path) {
-    return std::make_shared<RemoteObject>(service, path);
+DispatchPtr makeProxy(const QString& service, const QString& path, const QString& interfaceName) {
+    return std::make_shared<RemoteObject>(service, path, interfaceName);
 }
 
-RemoteObject::RemoteObject(QString service, QString path, const TypeInfo* type)
-    : service_(std::move(service)), path_(std::move(path)), type_(type) {}
+RemoteObject::RemoteObject(QString service, QString path, QString interfaceName,
+                           const TypeInfo* type, Calls calls)
+    : service_(std::move(service)), path_(std::move(path)),
+      interfaceName_(std::move(interfaceName)), type_(type), calls_(calls) {
+    PeerMemberIds::instance().hold(service_);
+}
 
 RemoteObject::~RemoteObject() {
+    PeerMemberIds::instance().letGo(service_);
     // A proxy that outlives the program's application object has nobody to tell.
     if (!QCoreApplication::instance())
         return;
@@ -205,20 +249,21 @@ RemoteObject::~RemoteObject() {
 DISPID RemoteObject::GetIDOfName(std::string_view name) {
     if (type_)
         return type_->idOfName(name);
-    std::string key = win::asciiLower(name);
-    auto it = ids_.find(key);
-    if (it != ids_.end())
-        return it->second;
+    const QString scope = interfaceName_.isEmpty() ? path_ : interfaceName_;
+    const std::string key = win::asciiLower(name);
+    auto& known = PeerMemberIds::instance();
+    if (const auto id = known.find(service_, scope, key))
+        return *id;
     QDBusMessage call =
         QDBusMessage::createMethodCall(service_, path_, kDispatchInterface, "GetIDsOfNames");
     call << QString::fromStdString(std::string(name));
-    DISPID id = callAndWait(call).arguments().value(0).toInt();
-    ids_[key] = id;
+    const DISPID id = callAndWait(call).arguments().value(0).toInt();
+    known.keep(service_, scope, key, id);
     return id;
 }
 
 Variant RemoteObject::Invoke(DISPID id, InvokeKind kind, const DispParams& params) {
-    if (type_)
+    if (calls_ == Calls::Typed)
         return invokeTyped(id, kind, params);
     WireValues values;
     QStringList names;
@@ -241,7 +286,7 @@ Variant RemoteObject::Invoke(DISPID id, InvokeKind kind, const DispParams& param
 }
 
 Variant RemoteObject::invokeTyped(DISPID id, InvokeKind kind, const DispParams& params) {
-    const MemberInfo* member = type_->find(id, kind);
+    const MemberInfo* member = type_ ? type_->find(id, kind) : nullptr;
     if (!member || member->kind != MemberKind::Method)
         throw ComError(DISP_E_MEMBERNOTFOUND, "Member not found: " + std::to_string(id));
     if (!params.named.empty() || params.positional.size() > member->params.size())

@@ -10,7 +10,6 @@
 #include <QDBusMessage>
 #include <QString>
 #include <chrono>
-#include <map>
 #include <memory>
 
 namespace win::automation::dbus {
@@ -31,16 +30,24 @@ void endPeer(const QString& name);
 bool peerConnected(const QString& peer);
 
 // The proxy of an object of another process, for the values that bring one (a ProxyMaker).
-DispatchPtr makeProxy(const QString& service, const QString& path);
+DispatchPtr makeProxy(const QString& service, const QString& path, const QString& interfaceName);
 
 class RemoteObject : public IDispatch, public RemoteReference {
 public:
-    // With `type` (a client's sink, whose event interface is known here) calls go to the typed
-    // D-Bus methods, which any D-Bus client can implement; without it, to the generic Invoke.
+    // Calls go to the generic Invoke, which our own objects answer with every kind of member
+    // and argument, or (a client's sink) to the typed D-Bus methods of its event interface,
+    // which any D-Bus client can implement.
+    enum class Calls { Generic, Typed };
+
+    // `interfaceName` is the D-Bus interface of the object's type ("" when unknown). With
+    // `type` (its description, known here), member names are looked up here; without it the
+    // peer is asked once per name for all its objects of that interface (for an object of no
+    // known interface, for all its proxies of that path).
     // A sink's call waits for its client without a bound, but once this process is asked to
     // end (TerminationSignals.h) 5 s more at most (RPC_E_CALL_CANCELED then). A client that did
     // not answer so, or whose connection is found gone, is dropped at once (dropPeer).
-    RemoteObject(QString service, QString path, const TypeInfo* type = nullptr);
+    RemoteObject(QString service, QString path, QString interfaceName = {},
+                 const TypeInfo* type = nullptr, Calls calls = Calls::Generic);
     ~RemoteObject() override;
 
     DISPID GetIDOfName(std::string_view name) override;
@@ -50,6 +57,7 @@ public:
 
     const QString& service() const override { return service_; }
     const QString& path() const override { return path_; }
+    const QString& interfaceName() const override { return interfaceName_; }
 
 private:
     Variant invokeTyped(DISPID id, InvokeKind kind, const DispParams& params);
@@ -57,8 +65,9 @@ private:
 
     QString service_;
     QString path_;
+    QString interfaceName_;
     const TypeInfo* type_;
-    std::map<std::string, DISPID> ids_; // lower-cased name -> identifier
+    Calls calls_;
     std::unique_ptr<IConnectionPoint> connectionPoint_;
 };
 

@@ -11,10 +11,12 @@ namespace win::automation::dbus {
 
 WireObject exportObject(const DispatchPtr& object, const QString& peer) {
     if (!object)
-        return {ownName(), QDBusObjectPath("/")};
+        return {ownName(), QDBusObjectPath("/"), QString()};
     if (auto* remote = dynamic_cast<const RemoteReference*>(object.get()))
-        return {remote->service(), QDBusObjectPath(remote->path())};
-    return {ownName(), QDBusObjectPath(exportFor(object, peer))};
+        return {remote->service(), QDBusObjectPath(remote->path()), remote->interfaceName()};
+    const TypeInfo* type = object->typeInfo();
+    return {ownName(), QDBusObjectPath(exportFor(object, peer)),
+            type ? QString::fromStdString(type->dbusInterface()) : QString()};
 }
 
 void withdrawObject(const WireObject& object, const QString& peer) {
@@ -40,7 +42,7 @@ DispatchPtr importObject(const WireObject& object, const QString& sender, ProxyM
     if (object.service != sender)
         throw ComError(E_ACCESSDENIED, "Access denied: an object argument must be an object of "
                                        "the caller or one it was handed");
-    return proxyFor(object.service, path);
+    return proxyFor(object.service, path, object.interfaceName);
 }
 
 namespace {
@@ -118,7 +120,8 @@ Variant fromPlain(const QVariant& value, const QString& sender, ProxyMaker proxy
     }
     if (value.canConvert<QDBusObjectPath>() &&
         value.metaType() == QMetaType::fromType<QDBusObjectPath>())
-        return Variant(importObject({sender, value.value<QDBusObjectPath>()}, sender, proxyFor));
+        return Variant(
+            importObject({sender, value.value<QDBusObjectPath>(), QString()}, sender, proxyFor));
     if (value.metaType() == QMetaType::fromType<QDBusVariant>())
         return fromPlain(value.value<QDBusVariant>().variant(), sender, proxyFor);
     if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
@@ -214,7 +217,7 @@ Variant fromWire(const WireValue& wire, const QString& sender, ProxyMaker proxyF
             return Variant(collectionOf(payload.toStringList()));
         break;
     case VarType::Object:
-        if (isArgumentOf(payload, "(so)"))
+        if (isArgumentOf(payload, "(sos)"))
             return Variant(importObject(qdbus_cast<WireObject>(payload.value<QDBusArgument>()),
                                         sender, proxyFor));
         break;

@@ -23,10 +23,13 @@ public:
     virtual ~RemoteReference() = default;
     virtual const QString& service() const = 0;
     virtual const QString& path() const = 0;
+    virtual const QString& interfaceName() const = 0;
 };
 
-// Makes the proxy of an object of another process (DBusProxy's makeProxy).
-using ProxyMaker = DispatchPtr (*)(const QString& service, const QString& path);
+// Makes the proxy of an object of another process (DBusProxy's makeProxy); `interfaceName`
+// is "" when the address does not say.
+using ProxyMaker = DispatchPtr (*)(const QString& service, const QString& path,
+                                   const QString& interfaceName);
 
 // The object as it goes to `peer`: a local object is exported (one reference more for the
 // peer), a proxy goes back as the address it came from.

@@ -6,13 +6,13 @@ namespace win::automation::dbus {
 
 QDBusArgument& operator<<(QDBusArgument& out, const WireObject& object) {
     out.beginStructure();
-    out << object.service << object.path;
+    out << object.service << object.path << object.interfaceName;
     out.endStructure();
     return out;
 }
 const QDBusArgument& operator>>(const QDBusArgument& in, WireObject& object) {
     in.beginStructure();
-    in >> object.service >> object.path;
+    in >> object.service >> object.path >> object.interfaceName;
     in.endStructure();
     return in;
 }

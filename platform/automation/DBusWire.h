@@ -20,10 +20,13 @@ inline constexpr const char* kFactoryPath = "/Factory";
 inline constexpr const char* kObjectsPath = "/objects";
 inline constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
 
-// An object of some process: the unique name of its process and its path there.
+// An object of some process: the unique name of its process, its path there, and the D-Bus
+// interface its type has ("" for none), by which a receiver knows the identifiers it was
+// told for that interface's members.
 struct WireObject {
     QString service;
     QDBusObjectPath path;
+    QString interfaceName;
 };
 
 struct WireValue {

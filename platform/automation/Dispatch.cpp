@@ -100,6 +100,23 @@ void Put(const DispatchPtr& object, std::string_view property, Variant value,
     target.Invoke(target.GetIDOfName(property), InvokeKind::PropertyPut, params);
 }
 
+Variant Call(const DispatchPtr& object, const MethodId& method, std::initializer_list<Arg> args) {
+    return checked(object).Invoke(method.id, InvokeKind::Method | InvokeKind::PropertyGet,
+                                  makeParams(args));
+}
+
+Variant Get(const DispatchPtr& object, const ReadOnlyPropertyId& property,
+            std::initializer_list<Arg> index) {
+    return checked(object).Invoke(property.id, InvokeKind::PropertyGet, makeParams(index));
+}
+
+void Put(const DispatchPtr& object, const PropertyId& property, Variant value,
+         std::initializer_list<Arg> index) {
+    DispParams params = makeParams(index);
+    params.positional.push_back(std::move(value));
+    checked(object).Invoke(property.id, InvokeKind::PropertyPut, params);
+}
+
 DispatchObject::DispatchObject(const TypeInfo& type, const TypeInfo* events)
     : type_(type), handlers_(type.members().size()), peekers_(type.members().size()) {
     if (events)

@@ -110,6 +110,13 @@ Variant Get(const DispatchPtr& object, std::string_view property,
             std::initializer_list<Arg> index = {});
 void Put(const DispatchPtr& object, std::string_view property, Variant value,
          std::initializer_list<Arg> index = {});
+// By a member of a generated header (MemberIds.h): no name is looked up.
+Variant Call(const DispatchPtr& object, const MethodId& method,
+             std::initializer_list<Arg> args = {});
+Variant Get(const DispatchPtr& object, const ReadOnlyPropertyId& property,
+            std::initializer_list<Arg> index = {});
+void Put(const DispatchPtr& object, const PropertyId& property, Variant value,
+         std::initializer_list<Arg> index = {});
 
 namespace detail {
 
@@ -207,6 +214,19 @@ protected:
     // For a read with an effect of its own: what Peek gives instead.
     template <class F> void onPeek(std::string_view name, F&& f) {
         peek(name, detail::wrap(std::forward<F>(f)));
+    }
+    // The same for the members of a generated header (MemberIds.h).
+    template <class F> void onMethod(const MethodId& member, F&& f) {
+        onMethod(member.name, std::forward<F>(f));
+    }
+    template <class F> void onGet(const ReadOnlyPropertyId& member, F&& f) {
+        onGet(member.name, std::forward<F>(f));
+    }
+    template <class F> void onPut(const PropertyId& member, F&& f) {
+        onPut(member.name, std::forward<F>(f));
+    }
+    template <class F> void onPeek(const ReadOnlyPropertyId& member, F&& f) {
+        onPeek(member.name, std::forward<F>(f));
     }
 
     // The events of this object (std::logic_error when the class has none).

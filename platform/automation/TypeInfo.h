@@ -21,6 +21,7 @@
 //
 // An event interface is a TypeInfo whose members are methods (the events).
 
+#include "automation/MemberIds.h"
 #include "automation/Variant.h"
 
 #include <optional>
@@ -30,7 +31,6 @@
 
 namespace win::automation {
 
-using DISPID = LONG;
 inline constexpr DISPID DISPID_UNKNOWN = -1;
 
 // The values are those of the automation invoke flags, so they combine as bits.
@@ -143,6 +143,20 @@ public:
     // Events are methods of the event interface; every parameter is passed by value.
     Builder& event(std::string name, DISPID id, std::vector<ParamInfo> params = {}) {
         return method(std::move(name), id, VarType::Empty, std::move(params));
+    }
+    // The same for the members of a generated header (MemberIds.h).
+    Builder& property(const PropertyId& member, VarType type) {
+        return property(std::string(member.name), member.id, type);
+    }
+    Builder& propertyGet(const ReadOnlyPropertyId& member, VarType type,
+                         std::vector<ParamInfo> params = {}) {
+        return propertyGet(std::string(member.name), member.id, type, std::move(params));
+    }
+    Builder& method(const MethodId& member, VarType result, std::vector<ParamInfo> params = {}) {
+        return method(std::string(member.name), member.id, result, std::move(params));
+    }
+    Builder& event(const MethodId& member, std::vector<ParamInfo> params = {}) {
+        return event(std::string(member.name), member.id, std::move(params));
     }
     // The value of the property added last (both its slots) belongs to `enumeration`, which
     // must outlive the type.

@@ -69,8 +69,9 @@ bool storeFailed(DWORD entryBits) {
     return error == ERROR_FILE_CORRUPT || error == ERROR_IO_DEVICE;
 }
 
-std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool firstOnly) {
+std::vector<std::string> search(const MachinePath& path, DWORD attributes, bool firstOnly) {
     std::vector<std::string> found;
+    const std::string_view pattern = path.windows();
     std::size_t cut = pattern.find_last_of("\\/");
     if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':')
         cut = 1; // "C:name" searches the drive's root
@@ -79,26 +80,25 @@ std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool
     std::string last(cut == std::string_view::npos ? pattern : pattern.substr(cut + 1));
 
     if (!last.empty() && !hasWildcard(last)) {
-        auto resolved = files::resolve(pattern);
-        if (resolved && wanted(resolved->host, files::hostAttributes(resolved->host), attributes))
-            found.push_back(resolved->host.filename().string());
+        if (wanted(path.host(), files::hostAttributes(path.host()), attributes))
+            found.push_back(path.host().filename().string());
         return found;
     }
     if (last.empty())
         last = "*";
-    auto resolved = files::resolve(folder);
+    auto resolved = MachinePath::find(folder);
     if (!resolved)
         return found;
-    DIR* dir = opendir(resolved->host.c_str());
+    DIR* dir = opendir(resolved->host().c_str());
     if (!dir)
         return found;
     while (dirent* entry = readdir(dir)) {
         std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (!matchesPattern(last, name, resolved->caseInsensitive))
+        if (!matchesPattern(last, name, resolved->caseInsensitive()))
             continue;
-        const fs::path host = resolved->host / entry->d_name;
+        const fs::path host = resolved->host() / entry->d_name;
         DWORD bits = files::hostAttributes(host);
         if (storeFailed(bits)) {
             found.clear();
@@ -114,10 +114,22 @@ std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool
     return found;
 }
 
+std::vector<std::string> search(std::string_view pattern, DWORD attributes, bool firstOnly) {
+    auto path = MachinePath::find(pattern);
+    if (!path)
+        return {};
+    return search(*path, attributes, firstOnly);
+}
+
 } // namespace
 
 std::string Dir(std::string_view pattern, DWORD attributes) {
-    if (pattern.empty())
+    auto path = MachinePath::find(pattern);
+    return path ? Dir(*path, attributes) : std::string();
+}
+
+std::string Dir(const MachinePath& pattern, DWORD attributes) {
+    if (pattern.windows().empty())
         return {};
     auto found = search(pattern, attributes, true);
     return found.empty() ? std::string() : found.front();

@@ -30,24 +30,22 @@ mode_t currentUmask() {
     return 022;
 }
 
-std::optional<fs::path> hostOf(std::string_view path) {
-    auto resolved = files::resolve(path);
-    if (!resolved) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return std::nullopt;
-    }
-    return resolved->host;
-}
-
 } // namespace
 
 std::optional<FileVersion> GetFileVersion(std::string_view path) {
-    auto host = hostOf(path);
-    if (!host)
+    auto found = MachinePath::find(path);
+    if (!found) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
         return std::nullopt;
+    }
+    return GetFileVersion(*found);
+}
+
+std::optional<FileVersion> GetFileVersion(const MachinePath& path) {
+    const fs::path& host = path.host();
     struct stat st;
-    if (stat(host->c_str(), &st) != 0) {
-        SetLastError(files::win32ErrorFor(errno, *host));
+    if (stat(host.c_str(), &st) != 0) {
+        SetLastError(files::win32ErrorFor(errno, host));
         return std::nullopt;
     }
     return FileVersion{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
@@ -55,26 +53,21 @@ std::optional<FileVersion> GetFileVersion(std::string_view path) {
                        nanoseconds(st.st_ctim)};
 }
 
-BOOL ShareNoWiderThan(std::string_view path, const std::vector<std::string>& documents) {
+BOOL ShareNoWiderThan(const MachinePath& path, const std::vector<MachinePath>& documents) {
     mode_t shared = kReadWrite & ~currentUmask();
-    for (const std::string& document : documents) {
-        auto host = hostOf(document);
+    for (const MachinePath& document : documents) {
         struct stat st;
-        if (!host)
-            return FALSE;
-        if (stat(host->c_str(), &st) != 0) {
-            SetLastError(files::win32ErrorFor(errno, *host));
+        if (stat(document.host().c_str(), &st) != 0) {
+            SetLastError(files::win32ErrorFor(errno, document.host()));
             return FALSE;
         }
         shared &= st.st_mode;
     }
-    auto host = hostOf(path);
-    if (!host)
-        return FALSE;
+    const fs::path& host = path.host();
     // Opened without following a link, so that a link planted in its place changes nothing.
-    const int fd = open(host->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        SetLastError(files::win32ErrorFor(errno, *host));
+        SetLastError(files::win32ErrorFor(errno, host));
         return FALSE;
     }
     struct stat st;
@@ -84,7 +77,7 @@ BOOL ShareNoWiderThan(std::string_view path, const std::vector<std::string>& doc
     const int error = errno;
     close(fd);
     if (!changed) {
-        SetLastError(error ? files::win32ErrorFor(error, *host) : ERROR_ACCESS_DENIED);
+        SetLastError(error ? files::win32ErrorFor(error, host) : ERROR_ACCESS_DENIED);
         return FALSE;
     }
     return TRUE;

@@ -36,21 +36,21 @@ DWORD files::hostAttributes(const fs::path& host) {
 }
 
 DWORD GetFileAttributes(std::string_view path) {
-    auto resolved = files::resolve(path);
+    auto resolved = MachinePath::find(path);
     if (!resolved) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_FILE_ATTRIBUTES;
     }
-    return files::hostAttributes(resolved->host);
+    return files::hostAttributes(resolved->host());
 }
 
 BOOL SetFileAttributes(std::string_view path, DWORD attributes) {
-    auto resolved = files::resolve(path);
+    auto resolved = MachinePath::find(path);
     if (!resolved) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    const fs::path& host = resolved->host;
+    const fs::path& host = resolved->host();
     struct stat st;
     if (stat(host.c_str(), &st) != 0) {
         SetLastError(files::win32ErrorFor(errno, host));

@@ -59,8 +59,12 @@ FileHold::~FileHold() {
 }
 
 bool IsFileHeld(std::string_view path) {
-    auto host = HostPath(path);
-    return host && files::isHeld(*host);
+    auto found = MachinePath::find(path);
+    return found && IsFileHeld(*found);
+}
+
+bool IsFileHeld(const MachinePath& path) {
+    return files::isHeld(path.host());
 }
 
 } // namespace win

@@ -7,7 +7,10 @@
 // folder. Both "\" and "/" separate folders; "." and ".." fold as on Windows, never above a
 // drive's root. Names on Z: are matched as the host spells them; on every other drive
 // without regard to case, as Windows does, and a name not on disk keeps the case given.
+// A path that enters a process is made a MachinePath once (MachinePath.h); the calls below
+// take one where a caller holds one, or the path's text.
 
+#include "files/MachinePath.h"
 #include "machine/WinTypes.h"
 
 #include <cstdint>
@@ -31,8 +34,8 @@ inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 // The errors of the platform's attribute store (beside the host's own, which it keeps).
 inline constexpr DWORD ERROR_IO_DEVICE = 1117;
 
-// The host path a Windows path names; nothing for a drive that is not mapped, a network
-// path or a path holding a zero byte.
+// The host path of MachinePath::find(windowsPath); nothing for a drive that is not mapped, a
+// network path or a path holding a zero byte.
 std::optional<std::filesystem::path> HostPath(std::string_view windowsPath);
 // The Windows path of a host path: C:\... under drive_c, Z:\... elsewhere.
 std::string WindowsPath(const std::filesystem::path& hostPath);
@@ -61,6 +64,7 @@ BOOL SetFileAttributes(std::string_view path, DWORD attributes);
 // folder entries only when their attribute is asked for. Only regular files and folders
 // count (links followed): FIFOs, devices and sockets are never found.
 std::string Dir(std::string_view pattern, DWORD attributes = 0);
+std::string Dir(const MachinePath& pattern, DWORD attributes = 0);
 // Every name Dir would find, in the order the file system lists them.
 std::vector<std::string> DirEntries(std::string_view pattern, DWORD attributes = 0);
 
@@ -84,13 +88,14 @@ struct FileVersion {
 };
 // The version of the file a path names now (a link followed), or nothing when there is none.
 std::optional<FileVersion> GetFileVersion(std::string_view path);
+std::optional<FileVersion> GetFileVersion(const MachinePath& path);
 
 // Lets group and others read and write the file only as far as they may read and write
 // every one of `documents`, and a new file of this process may be shared (its umask); the
 // owner reads and writes. For a file made from documents: it is shared no wider than they
 // are. A link is not followed. FALSE with the last error set when a document cannot be
 // looked at or the file cannot be changed.
-BOOL ShareNoWiderThan(std::string_view path, const std::vector<std::string>& documents);
+BOOL ShareNoWiderThan(const MachinePath& path, const std::vector<MachinePath>& documents);
 
 // A file opened as std::fopen would (mode "wb", "ab", "r+b", ...), or nullptr with the last
 // error set: ERROR_SHARING_VIOLATION while it is held, ERROR_ACCESS_DENIED when read-only.
@@ -132,5 +137,6 @@ private:
 
 // True when some process holds the file (see FileHold).
 bool IsFileHeld(std::string_view path);
+bool IsFileHeld(const MachinePath& path);
 
 } // namespace win

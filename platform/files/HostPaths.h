@@ -1,7 +1,7 @@
 #pragma once
 
-// What the file calls share: a Windows path resolved to the host, and the host's errors in
-// Win32 numbers. Not for use outside platform/files and platform/inifile.
+// What the file calls share: the host's errors in Win32 numbers, attributes and holds of host
+// files. Not for use outside platform/files and platform/inifile.
 
 #include "machine/AsciiCase.h"
 #include "machine/WinTypes.h"
@@ -11,15 +11,6 @@
 #include <string_view>
 
 namespace win::files {
-
-struct ResolvedPath {
-    std::filesystem::path host;
-    // Names on this drive are matched without regard to case (every drive but Z:).
-    bool caseInsensitive = false;
-};
-
-// Nothing for an unmapped drive or a network path.
-std::optional<ResolvedPath> resolve(std::string_view windowsPath);
 
 // The Win32 error for a failed host call on the given path (errno in `error`): a missing
 // file is ERROR_FILE_NOT_FOUND, a missing folder on the way ERROR_PATH_NOT_FOUND.

@@ -86,14 +86,14 @@ fs::path TemporaryBeside(const fs::path& target, std::string_view tag) {
 }
 
 std::optional<std::string> ReadWholeFile(std::string_view path, bool refuseWhileHeld) {
-    auto resolved = files::resolve(path);
+    auto resolved = MachinePath::find(path);
     if (!resolved) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return std::nullopt;
     }
-    int fd = open(resolved->host.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(resolved->host().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        SetLastError(files::win32ErrorFor(errno, resolved->host));
+        SetLastError(files::win32ErrorFor(errno, resolved->host()));
         return std::nullopt;
     }
     struct stat st;
@@ -131,12 +131,12 @@ std::optional<std::string> ReadWholeFile(std::string_view path, bool refuseWhile
 }
 
 BOOL WriteWholeFile(std::string_view path, std::string_view content) {
-    auto resolved = files::resolve(path);
+    auto resolved = MachinePath::find(path);
     if (!resolved) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    const fs::path& target = resolved->host;
+    const fs::path& target = resolved->host();
     struct stat st;
     bool exists = stat(target.c_str(), &st) == 0;
     DWORD keptAttributes = 0;

@@ -106,9 +106,12 @@ fs::path matchIgnoringCase(fs::path current, const std::vector<std::string>& par
     return current;
 }
 
-} // namespace
+struct HostFile {
+    fs::path host;
+    bool caseInsensitive = false;
+};
 
-std::optional<ResolvedPath> resolve(std::string_view windowsPath) {
+std::optional<HostFile> resolve(std::string_view windowsPath) {
     // The host would cut the name at a zero byte and name another file.
     if (windowsPath.find('\0') != std::string_view::npos)
         return std::nullopt;
@@ -136,7 +139,7 @@ std::optional<ResolvedPath> resolve(std::string_view windowsPath) {
     if (!root)
         return std::nullopt;
     auto parts = normalise(splitParts(rest));
-    ResolvedPath resolved;
+    HostFile resolved;
     resolved.caseInsensitive = drive != 'Z';
     if (resolved.caseInsensitive) {
         resolved.host = matchIgnoringCase(*root, parts);
@@ -147,6 +150,8 @@ std::optional<ResolvedPath> resolve(std::string_view windowsPath) {
     }
     return resolved;
 }
+
+} // namespace
 
 DWORD win32ErrorFor(int error, const fs::path& host) {
     switch (error) {
@@ -177,11 +182,37 @@ DWORD win32ErrorFor(int error, const fs::path& host) {
 
 } // namespace files
 
-std::optional<fs::path> HostPath(std::string_view windowsPath) {
+UnmappedPath::UnmappedPath(std::string windowsPath)
+    : std::runtime_error(windowsPath + " is on no drive of this machine"),
+      windowsPath_(std::move(windowsPath)) {}
+
+MachinePath::MachinePath(std::string_view windowsPath) {
+    auto found = find(windowsPath);
+    if (!found)
+        throw UnmappedPath(std::string(windowsPath));
+    *this = std::move(*found);
+}
+
+std::optional<MachinePath> MachinePath::find(std::string_view windowsPath) {
     auto resolved = files::resolve(windowsPath);
     if (!resolved)
         return std::nullopt;
-    return std::move(resolved->host);
+    MachinePath path;
+    path.windows_ = std::string(windowsPath);
+    path.host_ = std::move(resolved->host);
+    path.caseInsensitive_ = resolved->caseInsensitive;
+    return path;
+}
+
+MachinePath MachinePath::ofHost(const fs::path& host) {
+    return MachinePath(WindowsPath(host));
+}
+
+std::optional<fs::path> HostPath(std::string_view windowsPath) {
+    auto path = MachinePath::find(windowsPath);
+    if (!path)
+        return std::nullopt;
+    return path->host();
 }
 
 std::string WindowsPath(const fs::path& hostPath) {

@@ -23,12 +23,12 @@ std::string profilePath(std::string_view fileName) {
 // The lock of the file's read-modify-write. On a drive whose names ignore case, every
 // spelling of a file that is not there yet is the same file, so the lock ignores case too.
 std::optional<machine::FileUpdateLock> lockForUpdate(const std::string& path) {
-    auto resolved = files::resolve(path);
+    auto resolved = MachinePath::find(path);
     if (!resolved)
         return std::nullopt;
-    const std::string host = resolved->host.string();
-    return std::make_optional<machine::FileUpdateLock>(resolved->caseInsensitive ? asciiLower(host)
-                                                                                 : host);
+    const std::string host = resolved->host().string();
+    return std::make_optional<machine::FileUpdateLock>(
+        resolved->caseInsensitive() ? asciiLower(host) : host);
 }
 
 } // namespace

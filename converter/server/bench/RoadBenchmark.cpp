@@ -47,6 +47,8 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace win::automation;
+namespace members = zintor::members;
+namespace events = zintor::events;
 using Clock = std::chrono::steady_clock;
 using zq::test::readAll;
 
@@ -234,41 +236,41 @@ struct StageClock {
 class Road {
 public:
     explicit Road(fs::path jobs) : jobs_(std::move(jobs)) {
-        converter_ = CreateObject("ZintorLib.cZintorConverter");
+        converter_ = CreateObject(zintor::ids::kProgId, zintor::cZintorConverterInterface());
         auto sink = EventSink::create(zintor::cZintorConverterEvents());
-        sink->on("BeginConvertion", [this](std::string src, std::string) {
+        sink->on(events::BeginConvertion, [this](std::string src, std::string) {
             // The clock follows the document begun last.
             clock_ = {};
             clock_.begun = now();
             begun_[src] = clock_.begun;
         });
-        sink->on("FileConverted", [this](std::string src, std::string) {
+        sink->on(events::FileConverted, [this](std::string src, std::string) {
             perFile_.emplace_back(src, now() - begun_[src]);
         });
-        sink->on("EndConvertion", [this](std::string src, std::string, bool ok) {
+        sink->on(events::EndConvertion, [this](std::string src, std::string, bool ok) {
             clock_.ended = now();
             if (!ok) {
-                failed_.push_back(src + ": " + Get(converter_, "ErrLibelle").toString());
+                failed_.push_back(src + ": " + Get(converter_, members::ErrLibelle).toString());
             }
         });
-        sink->on("BatchTerminated", [this] { terminated_ = true; });
+        sink->on(events::BatchTerminated, [this] { terminated_ = true; });
         cookie_ = converter_->connectionPoint()->Advise(sink);
-        Put(converter_, "ErrGestion", zintor::AppMsgBox);
+        Put(converter_, members::ErrGestion, zintor::AppMsgBox);
     }
     ~Road() { converter_->connectionPoint()->Unadvise(cookie_); }
 
     // The batch's time from StartBatch to BatchTerminated, the pauses taken out.
     Clock::duration batch(const std::vector<std::string>& files, const std::string& watched = {}) {
-        Call(converter_, "ClearListOfFile");
+        Call(converter_, members::ClearListOfFile);
         for (const auto& file : files) {
-            Call(converter_, "AddFile", {file});
+            Call(converter_, members::AddFile, {file});
         }
         terminated_ = false;
         failed_.clear();
         perFile_.clear();
         clock_ = {};
         const auto started = now();
-        Call(converter_, "StartBatch");
+        Call(converter_, members::StartBatch);
         while (!terminated_) {
             if (watched.empty()) {
                 win::WaitMessage(5ms);
@@ -438,7 +440,7 @@ int main(int argc, char** argv) {
                     withoutStarts / seconds(oneCall));
         if (road.perFile().empty()) {
             std::printf("    the batch was refused: %s\n",
-                        Get(road.converter(), "ErrLibelle").toString().c_str());
+                        Get(road.converter(), members::ErrLibelle).toString().c_str());
         }
         for (const auto& failure : road.failures()) {
             std::printf("    failed: %s\n", failure.c_str());

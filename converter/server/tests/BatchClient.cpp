@@ -10,8 +10,8 @@ namespace zintor::test {
 
 win::DWORD recordBatchEvents(const win::automation::DispatchPtr& target, Seen& seen) {
     auto sink = win::automation::EventSink::create(zintor::cZintorConverterEvents());
-    sink->on("BatchStarted", [&seen] { seen.push_back("BatchStarted"); });
-    sink->on("BatchTerminated", [&seen] { seen.push_back("BatchTerminated"); });
+    sink->on(events::BatchStarted, [&seen] { seen.push_back("BatchStarted"); });
+    sink->on(events::BatchTerminated, [&seen] { seen.push_back("BatchTerminated"); });
     return target->connectionPoint()->Advise(sink);
 }
 

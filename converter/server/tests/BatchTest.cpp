@@ -31,6 +31,8 @@
 #include <vector>
 
 using namespace win::automation;
+namespace members = zintor::members;
+namespace events = zintor::events;
 using zintor::cZintorConverter;
 using zq::fake::FakeEndProcess;
 using zq::fake::FakeOffice;
@@ -88,14 +90,14 @@ struct ABatch : ::testing::Test {
         converter = std::make_shared<cZintorConverter>();
         converter->SetFilePause([this] { ++pauses; });
         auto sink = EventSink::create(zintor::cZintorConverterEvents());
-        sink->on("BatchStarted", [this] { seen.push_back("BatchStarted"); });
-        sink->on("BatchTerminated", [this] { seen.push_back("BatchTerminated"); });
-        sink->on("BeginConvertion",
+        sink->on(events::BatchStarted, [this] { seen.push_back("BatchStarted"); });
+        sink->on(events::BatchTerminated, [this] { seen.push_back("BatchTerminated"); });
+        sink->on(events::BeginConvertion,
                  [this](std::string s, std::string d) { seen.push_back(begin(s, d)); });
-        sink->on("OnProgress", [this](std::int16_t p) { seen.push_back(progress(p)); });
-        sink->on("EndConvertion",
+        sink->on(events::OnProgress, [this](std::int16_t p) { seen.push_back(progress(p)); });
+        sink->on(events::EndConvertion,
                  [this](std::string s, std::string d, bool ok) { seen.push_back(end(s, d, ok)); });
-        sink->on("FileConverted",
+        sink->on(events::FileConverted,
                  [this](std::string s, std::string d) { seen.push_back(converted(s, d)); });
         DispatchPtr(converter)->connectionPoint()->Advise(sink);
 

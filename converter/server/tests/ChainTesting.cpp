@@ -141,12 +141,12 @@ void TheRealChain::SetUp() {
     converter = CreateObject("ZintorLib.cZintorConverter");
     ASSERT_TRUE(converter);
     auto sink = EventSink::create(zintor::cZintorConverterEvents());
-    sink->on("BatchTerminated", [this] { terminated = true; });
-    sink->on("BeginConvertion", [this](std::string src, std::string) {
+    sink->on(events::BatchTerminated, [this] { terminated = true; });
+    sink->on(events::BeginConvertion, [this](std::string src, std::string) {
         if (atBegin)
             atBegin(src);
     });
-    sink->on("EndConvertion", [this](std::string src, std::string dst, bool ok) {
+    sink->on(events::EndConvertion, [this](std::string src, std::string dst, bool ok) {
         ended.push_back(src + " > " + dst + (ok ? " ok" : " failed"));
         if (atEnd)
             atEnd(src, ok);

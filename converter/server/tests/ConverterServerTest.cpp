@@ -27,6 +27,8 @@
 
 namespace fs = std::filesystem;
 using namespace win::automation;
+namespace members = zintor::members;
+namespace events = zintor::events;
 using namespace zintor::test;
 
 namespace {
@@ -97,21 +99,21 @@ std::string formatted(const QString& xml) {
 } // namespace
 
 TEST_F(AServer, HandsOutANewCollectionOnEveryRead) {
-    const auto first = Get(object, "ExtensionValidList").toCollection();
-    const auto second = Get(object, "ExtensionValidList").toCollection();
+    const auto first = Get(object, members::ExtensionValidList).toCollection();
+    const auto second = Get(object, members::ExtensionValidList).toCollection();
     EXPECT_NE(first, second);
     const std::vector<std::string> ten{"doc",  "rtf", "txt", "htm", "html",
                                        "xhtm", "xls", "csv", "ppt", "pps"};
     EXPECT_EQ(first->strings(), ten);
     first->Add("pdf");
     EXPECT_EQ(second->strings(), ten);
-    EXPECT_EQ(Get(object, "ExtensionValidList").toCollection()->strings(), ten);
+    EXPECT_EQ(Get(object, members::ExtensionValidList).toCollection()->strings(), ten);
 }
 
 TEST_F(AServer, AnswersConvertFileWithFalseAndRunsTheBatchAfterwards) {
     // Whether the first event reaches this client before or after the reply is the client's
     // own pumping (it serves calls while it waits); the python client, which does not, shows
-    // that the reply comes first.
+    // that the reply comes first. Called by name, as a client without the type library does.
     EXPECT_EQ(Call(object, "ConvertFile", {"C:\\docs\\none.doc"}), Variant(false));
     waitForBatchEnd();
     EXPECT_EQ(seen, (Seen{"BatchStarted", "BatchTerminated"}));
@@ -121,21 +123,21 @@ TEST_F(AServer, AddsListsOnlyWhenTheCountsMatch) {
     // What the list holds shows in how the batch refuses it: empty (InvalidFormat) or valid
     // while the printer product is missing (ZintorNotFound).
     const auto a = makeDocument("a.doc");
-    Put(object, "ErrGestion", zintor::AppMsgBox);
+    Put(object, members::ErrGestion, zintor::AppMsgBox);
     const auto three = Collection::fromStrings({a.c_str(), a.c_str(), a.c_str()});
-    Call(object, "AddListOfFile", {three, Collection::fromStrings({"x", "y"})});
-    Call(object, "StartBatch");
+    Call(object, members::AddListOfFile, {three, Collection::fromStrings({"x", "y"})});
+    Call(object, members::StartBatch);
     waitForBatchEnd();
-    EXPECT_EQ(Get(object, "ErrType").toLong(), zintor::InvalidFormat);
+    EXPECT_EQ(Get(object, members::ErrType).toLong(), zintor::InvalidFormat);
 
     seen.clear();
-    Call(object, "AddListOfFile", {three, Collection::fromStrings({"x", "y", "z"})});
-    Call(object, "StartBatch");
+    Call(object, members::AddListOfFile, {three, Collection::fromStrings({"x", "y", "z"})});
+    Call(object, members::StartBatch);
     waitForBatchEnd();
-    EXPECT_EQ(Get(object, "ErrType").toLong(), zintor::ZintorNotFound);
+    EXPECT_EQ(Get(object, members::ErrType).toLong(), zintor::ZintorNotFound);
 
     EXPECT_EQ(failureOf([&] {
-                  Call(object, "AddListOfFile", {three, "C:\\x.pdf"});
+                  Call(object, members::AddListOfFile, {three, "C:\\x.pdf"});
               }),
               win::DISP_E_TYPEMISMATCH);
 }
@@ -145,16 +147,16 @@ TEST_F(AServer, RefusesASecondBatchWhileOneRunsWithItsOwnError) {
     win::HRESULT code = win::S_OK;
     std::string description;
     auto sink = EventSink::create(zintor::cZintorConverterEvents());
-    sink->on("BatchStarted", [&] {
+    sink->on(events::BatchStarted, [&] {
         try {
-            Call(object, "ConvertFile", {"C:\\b.doc"});
+            Call(object, members::ConvertFile, {"C:\\b.doc"});
         } catch (const win::ComError& e) {
             code = e.code();
             description = e.description();
         }
     });
     const auto second = object->connectionPoint()->Advise(sink);
-    Call(object, "StartBatch");
+    Call(object, members::StartBatch);
     waitForBatchEnd();
     object->connectionPoint()->Unadvise(second);
     EXPECT_EQ(seen, (Seen{"BatchStarted", "BatchTerminated"}));
@@ -163,23 +165,23 @@ TEST_F(AServer, RefusesASecondBatchWhileOneRunsWithItsOwnError) {
 }
 
 TEST_F(AServer, RaisesTheEventsOfADirectStartInsideTheCall) {
-    Call(object, "Start");
+    Call(object, members::Start);
     EXPECT_EQ(seen, (Seen{"BatchStarted", "BatchTerminated"}));
 }
 
 TEST_F(AServer, ShowsItsOwnBoxUnderDllMsgBox) {
     // A server without a window records its boxes in the machine's log.
     const auto before = win::RecordedMessageBoxes().size();
-    Put(object, "Language", "french");
-    Put(object, "ErrGestion", zintor::DllMsgBox);
-    Call(object, "Start");
+    Put(object, members::Language, "french");
+    Put(object, members::ErrGestion, zintor::DllMsgBox);
+    Call(object, members::Start);
     const auto boxes = win::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), before + 1);
     EXPECT_EQ(boxes.back().title, "Erreur");
     EXPECT_EQ(boxes.back().text,
               "Format de fichier invalide ou fichier introuvable : commande annul\xC3\xA9");
     EXPECT_EQ(boxes.back().style, win::MB_OK | win::MB_ICONEXCLAMATION);
-    EXPECT_EQ(Get(object, "ErrLibelle").toString(), boxes.back().text);
+    EXPECT_EQ(Get(object, members::ErrLibelle).toString(), boxes.back().text);
 }
 
 TEST_F(AServer, ChecksFilesOnTheClientsMachine) {
@@ -188,22 +190,22 @@ TEST_F(AServer, ChecksFilesOnTheClientsMachine) {
     ASSERT_TRUE(win::SetFileAttributes(hidden, win::FILE_ATTRIBUTE_HIDDEN));
     fs::create_directories(PrivateServerBus::driveC() / "my.docs");
     std::ofstream(PrivateServerBus::driveC() / "my.docs" / "readme") << "x";
-    EXPECT_EQ(Call(object, "IsValidFile", {upper}), Variant(true));
-    EXPECT_EQ(Call(object, "IsValidFile", {hidden}), Variant(false));
-    EXPECT_EQ(Call(object, "IsValidFile", {"C:\\my.docs\\readme"}), Variant(false));
+    EXPECT_EQ(Call(object, members::IsValidFile, {upper}), Variant(true));
+    EXPECT_EQ(Call(object, members::IsValidFile, {hidden}), Variant(false));
+    EXPECT_EQ(Call(object, members::IsValidFile, {"C:\\my.docs\\readme"}), Variant(false));
 }
 
 TEST_F(AServer, CarriesTextsAndBooleansUnchanged) {
-    Put(object, "Language",
+    Put(object, members::Language,
         "FRAN\xC3\x87"
         "AIS");
-    EXPECT_EQ(Get(object, "Language").toString(), "fran\xC3\xA7"
-                                                  "ais");
-    EXPECT_EQ(Get(object, "QualityList").toCollection()->Item(4).toString(), "Elev\xC3\xA9"
-                                                                             "e");
-    Put(object, "HaltOnError", Variant::boolean(1));
-    EXPECT_EQ(Get(object, "HaltOnError").rawBool(), 1);
-    EXPECT_EQ(Get(object, "DllLock"), Variant(false));
+    EXPECT_EQ(Get(object, members::Language).toString(), "fran\xC3\xA7"
+                                                         "ais");
+    EXPECT_EQ(Get(object, members::QualityList).toCollection()->Item(4).toString(), "Elev\xC3\xA9"
+                                                                                    "e");
+    Put(object, members::HaltOnError, Variant::boolean(1));
+    EXPECT_EQ(Get(object, members::HaltOnError).rawBool(), 1);
+    EXPECT_EQ(Get(object, members::DllLock), Variant(false));
 }
 
 // What any D-Bus client finds on the object: the interface and its events with their
@@ -225,8 +227,8 @@ TEST_F(AServer, ListsItsPropertiesWithoutChangingThem) {
         ask("org.freedesktop.DBus.Properties", "GetAll", {"org.zq.ZintorLib._cZintorConverter"});
     ASSERT_EQ(all.type(), QDBusMessage::ReplyMessage) << all.errorMessage().toStdString();
     EXPECT_EQ(qdbus_cast<QVariantMap>(all.arguments().value(0)).value("Quality").toInt(), 0);
-    EXPECT_EQ(Get(object, "Quality").toInteger(), 0);
-    EXPECT_EQ(Get(object, "Quality").toInteger(), 1);
+    EXPECT_EQ(Get(object, members::Quality).toInteger(), 0);
+    EXPECT_EQ(Get(object, members::Quality).toInteger(), 1);
 
     const QDBusMessage set = ask("org.freedesktop.DBus.Properties", "Set",
                                  {"org.zq.ZintorLib._cZintorConverter", "ErrType",

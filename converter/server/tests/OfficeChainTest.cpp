@@ -20,6 +20,7 @@
 
 namespace fs = std::filesystem;
 using namespace win::automation;
+namespace members = zintor::members;
 using namespace std::chrono_literals;
 using namespace zintor::chain;
 
@@ -45,12 +46,12 @@ struct OfficeChain : TheRealChain {
 
     void SetUp() override {
         TheRealChain::SetUp();
-        Put(converter, "ErrGestion", zintor::AppMsgBox);
+        Put(converter, members::ErrGestion, zintor::AppMsgBox);
         atEnd = [this](const std::string& src, bool ok) {
             if (!ok && !failures.count(src)) {
-                failures[src] = std::to_string(Get(converter, "ErrType").toLong()) + " " +
-                                std::to_string(Get(converter, "ErrNumber").toLong()) + " " +
-                                Get(converter, "ErrLibelle").toString();
+                failures[src] = std::to_string(Get(converter, members::ErrType).toLong()) + " " +
+                                std::to_string(Get(converter, members::ErrNumber).toLong()) + " " +
+                                Get(converter, members::ErrLibelle).toString();
             }
         };
     }
@@ -58,11 +59,11 @@ struct OfficeChain : TheRealChain {
         terminated = false;
         ended.clear();
         failures.clear();
-        Call(converter, "ClearListOfFile");
+        Call(converter, members::ClearListOfFile);
         for (const auto& file : files) {
-            Call(converter, "AddFile", {file});
+            Call(converter, members::AddFile, {file});
         }
-        Call(converter, "StartBatch");
+        Call(converter, members::StartBatch);
         runBatch();
     }
 };
@@ -85,9 +86,9 @@ TEST_F(OfficeChain, ConvertsCsvFilesAsExcelReadsThemForTheUsersLocale) {
 
     EXPECT_EQ(english, (std::vector<std::string>{comma + " > C:\\docs\\prices.pdf ok",
                                                  rows + " > C:\\docs\\rows.pdf ok"}))
-        << Get(converter, "ErrLibelle").toString();
+        << Get(converter, members::ErrLibelle).toString();
     EXPECT_EQ(ended, (std::vector<std::string>{semicolon + " > C:\\docs\\prix.pdf ok"}))
-        << Get(converter, "ErrLibelle").toString();
+        << Get(converter, members::ErrLibelle).toString();
     const std::string prices = textOf("C:\\docs\\prices.pdf");
     EXPECT_TRUE(has(prices, "Apple") && has(prices, "2.25") && !has(prices, "Apple,")) << prices;
     const std::string pens = textOf("C:\\docs\\rows.pdf");
@@ -197,9 +198,9 @@ TEST_F(OfficeChain, LeavesNothingOfTheOfficesWhenTheServerIsKilledMidDocument) {
             stopped = true;
         }
     };
-    Call(converter, "AddFile", {first});
-    Call(converter, "AddFile", {second});
-    Call(converter, "StartBatch");
+    Call(converter, members::AddFile, {first});
+    Call(converter, members::AddFile, {second});
+    Call(converter, members::StartBatch);
     ASSERT_TRUE(zq::test::pumpUntil([&] { return stopped; }, 60s))
         << "the second document was never begun";
     // Most likely the server has asked Word to open the document by now and the stand-in

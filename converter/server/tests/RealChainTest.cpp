@@ -22,6 +22,7 @@
 
 namespace fs = std::filesystem;
 using namespace win::automation;
+namespace members = zintor::members;
 using namespace std::chrono_literals;
 using namespace zintor::chain;
 using zq::test::readAll;
@@ -42,17 +43,17 @@ TEST_F(TheRealChain, MakesOnePdfPerDocumentOnEachOfficeRoute) {
     const std::string slides = document("slides.ppt", kPresentation);
     const std::string settingsBefore = readAll(RealChain::settingsFile());
     ASSERT_FALSE(settingsBefore.empty());
-    Call(converter, "AddFile", {letter});
-    Call(converter, "AddFile", {book});
-    Call(converter, "AddFile", {slides});
-    Call(converter, "StartBatch");
+    Call(converter, members::AddFile, {letter});
+    Call(converter, members::AddFile, {book});
+    Call(converter, members::AddFile, {slides});
+    Call(converter, members::StartBatch);
     ASSERT_NO_FATAL_FAILURE(runBatch());
 
     EXPECT_EQ(ended, (std::vector<std::string>{letter + " > C:\\docs\\letter.pdf ok",
                                                book + " > C:\\docs\\book.pdf ok",
                                                slides + " > C:\\docs\\slides.pdf ok"}))
-        << Get(converter, "ErrLibelle").toString();
-    EXPECT_EQ(Get(converter, "ErrType").toLong(), zintor::NoError);
+        << Get(converter, members::ErrLibelle).toString();
+    EXPECT_EQ(Get(converter, members::ErrType).toLong(), zintor::NoError);
     EXPECT_EQ(pageCount("C:\\docs\\letter.pdf"), 1);
     EXPECT_NE(textOf("C:\\docs\\letter.pdf").find("Dear reader"), std::string::npos);
     EXPECT_EQ(pageCount("C:\\docs\\book.pdf"), 2);
@@ -68,15 +69,15 @@ TEST_F(TheRealChain, MergesADocumentAndAWorkbookIntoOnePdf) {
     const std::string letter = document("first.rtf", kLetter);
     const std::string book = document("second.xls", kWorkbook);
     const std::string settingsBefore = readAll(RealChain::settingsFile());
-    Call(converter, "ConvertListOfFile",
+    Call(converter, members::ConvertListOfFile,
          {Collection::fromStrings(std::vector<std::string>{letter, book})});
     ASSERT_NO_FATAL_FAILURE(runBatch());
 
     const std::string merged = "C:\\docs\\first.pdf";
     EXPECT_EQ(ended, (std::vector<std::string>{letter + " > " + merged + " ok",
                                                book + " > " + merged + " ok"}))
-        << Get(converter, "ErrLibelle").toString();
-    EXPECT_EQ(Get(converter, "ErrType").toLong(), zintor::NoError);
+        << Get(converter, members::ErrLibelle).toString();
+    EXPECT_EQ(Get(converter, members::ErrType).toLong(), zintor::NoError);
     EXPECT_EQ(pageCount(merged), 3);
     const std::string text = textOf(merged);
     EXPECT_NE(text.find("Dear reader"), std::string::npos) << text;
@@ -94,7 +95,7 @@ TEST_F(TheRealChain, GivesUpAStoppedOfficeWithinItsBoundAndConvertsTheRest) {
     const std::string b = document("b.rtf", kLetter);
     const std::string c = document("c.rtf", kLetter);
     const std::string settingsBefore = readAll(RealChain::settingsFile());
-    Put(converter, "ErrGestion", zintor::AppMsgBox);
+    Put(converter, members::ErrGestion, zintor::AppMsgBox);
     pid_t stopped = 0;
     std::chrono::steady_clock::time_point stoppedAt, failedAt;
     std::string failure;
@@ -110,14 +111,14 @@ TEST_F(TheRealChain, GivesUpAStoppedOfficeWithinItsBoundAndConvertsTheRest) {
     atEnd = [&](const std::string& src, bool ok) {
         if (src == b && !ok && failure.empty()) {
             failedAt = std::chrono::steady_clock::now();
-            failure = Get(converter, "ErrLibelle").toString();
+            failure = Get(converter, members::ErrLibelle).toString();
         } else if (src != b && !ok) {
-            others += src + ": " + Get(converter, "ErrLibelle").toString() + "\n";
+            others += src + ": " + Get(converter, members::ErrLibelle).toString() + "\n";
         }
     };
     for (const auto& src : {a, b, c})
-        Call(converter, "AddFile", {src});
-    Call(converter, "StartBatch");
+        Call(converter, members::AddFile, {src});
+    Call(converter, members::StartBatch);
     ASSERT_NO_FATAL_FAILURE(runBatch());
     win::registry::writeDword(win::HKEY_CURRENT_USER, kServerKey, "OfficeCallTimeout", 0);
 
@@ -148,9 +149,9 @@ TEST_F(TheRealChain, LeavesNothingRunningAndPutsTheSettingsBackAfterTheServerIsK
             killed = true;
         }
     };
-    Call(converter, "AddFile", {a});
-    Call(converter, "AddFile", {b});
-    Call(converter, "StartBatch");
+    Call(converter, members::AddFile, {a});
+    Call(converter, members::AddFile, {b});
+    Call(converter, members::StartBatch);
     ASSERT_TRUE(zq::test::pumpUntil([&] { return killed; }, 120s));
     forgetServer();
     // What the road runs ends with the server, once the spooler and the stand-in notice.
@@ -177,9 +178,9 @@ TEST_F(TheRealChain, EndsItsBatchAsOnCancelWhenTheServerIsTerminated) {
         if (src == a)
             kill(server, SIGTERM);
     };
-    Call(converter, "AddFile", {a});
-    Call(converter, "AddFile", {b});
-    Call(converter, "StartBatch");
+    Call(converter, members::AddFile, {a});
+    Call(converter, members::AddFile, {b});
+    Call(converter, members::StartBatch);
     ASSERT_NO_FATAL_FAILURE(runBatch());
     forgetServer();
     EXPECT_EQ(ended, std::vector<std::string>{a + " > C:\\docs\\a.pdf ok"});
@@ -202,9 +203,9 @@ TEST_F(TheRealChain, EndsOnSigtermThoughTheClientsSinkDoesNotAnswer) {
         kill(server, SIGTERM);
         zq::test::pumpUntil([&] { return gone(server); }, 120s);
     };
-    Call(converter, "AddFile", {a});
-    Call(converter, "AddFile", {b});
-    Call(converter, "StartBatch");
+    Call(converter, members::AddFile, {a});
+    Call(converter, members::AddFile, {b});
+    Call(converter, members::StartBatch);
     EXPECT_TRUE(zq::test::pumpUntil([&] { return gone(server); }, 120s)) << "server still running";
     forgetServer();
     EXPECT_EQ(begun, 1);

@@ -35,6 +35,8 @@
 #include <vector>
 
 using namespace win::automation;
+namespace members = zintor::members;
+namespace events = zintor::events;
 using zintor::cZintorConverter;
 using zq::fake::FakeOffice;
 namespace fs = std::filesystem;
@@ -76,8 +78,8 @@ struct TheRoadOfADocument : ::testing::Test {
         converter = std::make_shared<cZintorConverter>();
         converter->SetFilePause([] { std::this_thread::sleep_for(10ms); });
         auto sink = EventSink::create(zintor::cZintorConverterEvents());
-        sink->on("BatchTerminated", [this] { terminated = true; });
-        sink->on("EndConvertion", [this](std::string src, std::string dst, bool ok) {
+        sink->on(events::BatchTerminated, [this] { terminated = true; });
+        sink->on(events::EndConvertion, [this](std::string src, std::string dst, bool ok) {
             ended.push_back(src + " > " + dst + (ok ? " ok" : " failed"));
         });
         DispatchPtr(converter)->connectionPoint()->Advise(sink);

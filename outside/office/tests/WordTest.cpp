@@ -108,6 +108,31 @@ TEST_F(WordTest, FailsAtTheOpenAsWordDoesAndPrintOutOfThatFileFailsAlike) {
     Call(word, "Quit", {std::int16_t{0}});
 }
 
+// A path on no drive of the machine names no file, not even one of that very name in the
+// current folder: Open and PrintOut fail as for a missing file, naming it.
+TEST_F(WordTest, FindsNoDocumentOnADriveTheMachineDoesNotMap) {
+    const std::string unmapped = "D:\\plan.rtf";
+    const std::filesystem::path here = std::filesystem::path(writeFile("x", "")).parent_path();
+    writeFile(unmapped, "{\\rtf1\\ansi Not this one\\par}");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(here);
+    DispatchPtr word = CreateWordApplication();
+    Put(word, "ActivePrinter", "ZINTOR");
+    for (const auto& step : {std::function<void()>([&] { open(word, unmapped); }),
+                             std::function<void()>([&] { printOut(word, unmapped); })}) {
+        try {
+            step();
+            ADD_FAILURE() << "no error";
+        } catch (const win::ComError& e) {
+            EXPECT_EQ(static_cast<std::uint32_t>(e.code()),
+                      static_cast<std::uint32_t>(kFileNotFound));
+            EXPECT_NE(e.description().find(unmapped), std::string::npos) << e.description();
+        }
+    }
+    std::filesystem::current_path(before);
+    Call(word, "Quit", {std::int16_t{0}});
+}
+
 // Plain text that is not UTF-8 is in the machine's code page, Windows-1252 here.
 TEST_F(WordTest, ReadsPlainTextThatIsNotUtf8InTheMachineCodePage) {
     const std::string western = writeFile("western.txt", "Caf\xe9 cr\xe8me \x80 5\r\n");

@@ -117,6 +117,7 @@ TEST_F(PrintJob, AJobThatMakesNoPdfLeavesNoneAndDoesNotRunProcessPdf) {
         std::string data;
         std::string folder;
         const char* logged;
+        std::string output = "\"%1\"";
     };
     const std::string converter = productFolder_ + "res\\convert\\gswin32c.exe";
     const Case cases[] = {
@@ -127,6 +128,13 @@ TEST_F(PrintJob, AJobThatMakesNoPdfLeavesNoneAndDoesNotRunProcessPdf) {
         // A folder that cannot be made (a file is in its way), as a full disk refuses the PDF.
         {"destination not writable", converter, kHelloJob, "C:\\out\\blocker\\",
          "the PDF did not reach C:\\out\\blocker\\failed.pdf"},
+        // Paths on no drive of the machine, neither written somewhere else nor passed on as they
+        // are: the destination, and a path the converter is given.
+        {"destination on no drive", converter, kHelloJob, "D:\\out\\",
+         "the destination D:\\out\\failed.pdf is on no drive of this machine"},
+        {"converter output on no drive", converter, kHelloJob, "C:\\out\\",
+         "the converter failed (exit code 1): D:\\job.pdf is on no drive of this machine",
+         "D:\\job.pdf"},
     };
     fs::create_directories(host("C:\\out"));
     std::ofstream(host("C:\\out\\blocker")) << "a file";
@@ -134,8 +142,8 @@ TEST_F(PrintJob, AJobThatMakesNoPdfLeavesNoneAndDoesNotRunProcessPdf) {
         setSettings({{"Output Folder", c.folder},
                      {"Output File", "failed"},
                      {"ProcessPDF", processPdfCommand()}});
-        configurePort(c.command, "@" + productFolder_ +
-                                     "res\\pdfwrite.rsp -sOutputFile=\"%1\" -c save pop -f -");
+        configurePort(c.command, "@" + productFolder_ + "res\\pdfwrite.rsp -sOutputFile=" +
+                                     c.output + " -c save pop -f -");
         setEndConvert("FALSE");
         EXPECT_EQ(printJob(c.data), 1) << c.what;
         EXPECT_FALSE(fs::exists(host(c.folder + "failed.pdf"))) << c.what;

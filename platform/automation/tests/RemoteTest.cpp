@@ -219,6 +219,30 @@ TEST_F(ARemoteObject, ServesSeveralObjectsInOneProcess) {
     object = second;
 }
 
+// A client asks a server for a member's name once for all that server's objects of one
+// interface, and not at all for an object whose type it knows.
+TEST_F(ARemoteObject, AsksItsServerForEachMemberNameOnce) {
+    const auto lookups = [this] { return Get(object, zq::test::kNameLookups).toLong(); };
+    Put(object, "Name", "one");
+    DispatchPtr first = Call(object, "CreateChild").toObject();
+    EXPECT_EQ(Get(first, "Name").toString(), "one.child");
+    const auto asked = lookups();
+    DispatchPtr second = Call(object, "CreateChild").toObject();
+    EXPECT_EQ(Get(second, "Name").toString(), "one.child");
+    Put(second, "Name", "two");
+    EXPECT_EQ(lookups(), asked);
+    Get(second, "Level");
+    Get(first, "Level");
+    EXPECT_EQ(lookups(), asked + 1);
+
+    DispatchPtr typed = CreateObject(zq::test::kTestProgId, zq::test::testObjectType());
+    Put(typed, "Name", "typed");
+    EXPECT_NE(Call(typed, "CreateChild").toObject(), nullptr);
+    EXPECT_EQ(lookups(), asked + 1);
+    // A name the type does not know fails here, as the server would fail it.
+    EXPECT_EQ(codeOf([&] { Get(typed, "Nmae"); }), win::DISP_E_UNKNOWNNAME);
+}
+
 TEST_F(ARemoteObject, DeliversEventsThatCallBackIntoTheServer) {
     std::vector<std::int16_t> seen;
     std::vector<std::string> names;
@@ -362,8 +386,8 @@ public:
     QDBusMessage echoObject(const QString& at, const QString& service, const QString& path) {
         dbus::WireValue value;
         value.tag = static_cast<uchar>(VarType::Object);
-        value.value =
-            QDBusVariant(QVariant::fromValue(dbus::WireObject{service, QDBusObjectPath(path)}));
+        value.value = QDBusVariant(
+            QVariant::fromValue(dbus::WireObject{service, QDBusObjectPath(path), QString()}));
         return ask(at, "org.zq.Automation.Dispatch", "Invoke",
                    {QString("Echo"), DISPID_UNKNOWN, static_cast<int>(InvokeKind::Method),
                     QVariant::fromValue(dbus::WireValues{value}), QStringList()});

@@ -46,6 +46,7 @@ const TypeInfo& testObjectType() {
             .method("Run", 17, VarType::Empty, {arg("count", VarType::Integer)})
             .method("CreateChild", 18, VarType::Object)
             .method("ScheduleWait", 19, VarType::Empty, {arg("level", VarType::Integer)})
+            .propertyGet(kNameLookups, VarType::Long)
             .build();
     return type;
 }
@@ -63,6 +64,8 @@ const TypeInfo& testObjectEvents() {
 namespace {
 
 int gRunning = 0;
+// Member names looked up on any test object of this process.
+std::int32_t gNameLookups = 0;
 
 // Counts a Run or a ScheduleWait while it lasts.
 struct Running {
@@ -154,6 +157,12 @@ public:
             child->name_ = name_ + ".child";
             return DispatchPtr(child);
         });
+        onGet(kNameLookups, [] { return gNameLookups; });
+    }
+
+    DISPID GetIDOfName(std::string_view name) override {
+        ++gNameLookups;
+        return DispatchObject::GetIDOfName(name);
     }
 
 private:

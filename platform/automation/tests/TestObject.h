@@ -15,5 +15,7 @@ bool testObjectsBusy();
 inline constexpr const char* kTestProgId = "ZqAutomationTest.cTestObject";
 inline constexpr const char* kTestClsid = "{6f1d2c3a-52b4-4c61-9a57-0e1f3b7d9a10}";
 inline constexpr const char* kTestServerName = "ZqAutomationTest";
+// How many member names the test objects of a process were asked for.
+inline constexpr win::automation::ReadOnlyPropertyId kNameLookups{"NameLookups", 20};
 
 } // namespace zq::test

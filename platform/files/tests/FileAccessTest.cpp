@@ -19,15 +19,14 @@ struct FileAccess : ::testing::Test {
     FileAccess() { fs::create_directories(machine.driveC() / "docs"); }
     ~FileAccess() override { ::umask(umaskBefore); }
 
-    std::string file(const std::string& name, mode_t mode) {
+    MachinePath file(const std::string& name, mode_t mode) {
         const fs::path host = machine.driveC() / "docs" / name;
         std::ofstream(host) << name;
         fs::permissions(host, static_cast<fs::perms>(mode));
-        return "C:\\docs\\" + name;
+        return MachinePath("C:\\docs\\" + name);
     }
-    mode_t modeOf(const std::string& path) {
-        return static_cast<mode_t>(fs::symlink_status(*HostPath(path)).permissions() &
-                                   fs::perms::mask);
+    mode_t modeOf(const MachinePath& path) {
+        return static_cast<mode_t>(fs::symlink_status(path.host()).permissions() & fs::perms::mask);
     }
 };
 
@@ -45,37 +44,37 @@ TEST_F(FileAccess, SharesAFileNoWiderThanEachOfItsDocuments) {
         {{0644, 0640, 0604}, 0600},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> documents;
+        std::vector<MachinePath> documents;
         for (std::size_t i = 0; i < c.documents.size(); ++i)
             documents.push_back(file("doc" + std::to_string(i) + ".txt", c.documents[i]));
-        const std::string pdf = file("made.pdf", 0600);
+        const MachinePath pdf = file("made.pdf", 0600);
         ASSERT_TRUE(ShareNoWiderThan(pdf, documents)) << GetLastError();
         EXPECT_EQ(modeOf(pdf), c.shared) << std::oct << c.documents.front();
     }
 }
 
 TEST_F(FileAccess, ChangesNothingThroughALinkOrForADocumentItCannotSee) {
-    const std::string victim = file("victim.txt", 0600);
+    const MachinePath victim = file("victim.txt", 0600);
     const fs::path link = machine.driveC() / "docs" / "made.pdf";
-    fs::create_symlink(*HostPath(victim), link);
-    EXPECT_FALSE(ShareNoWiderThan("C:\\docs\\made.pdf", {file("open.txt", 0644)}));
+    fs::create_symlink(victim.host(), link);
+    EXPECT_FALSE(ShareNoWiderThan(MachinePath("C:\\docs\\made.pdf"), {file("open.txt", 0644)}));
     EXPECT_EQ(modeOf(victim), 0600u);
 
-    const std::string pdf = file("other.pdf", 0600);
-    EXPECT_FALSE(ShareNoWiderThan(pdf, {"C:\\docs\\gone.txt"}));
+    const MachinePath pdf = file("other.pdf", 0600);
+    EXPECT_FALSE(ShareNoWiderThan(pdf, {MachinePath("C:\\docs\\gone.txt")}));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(modeOf(pdf), 0600u);
 }
 
 TEST_F(FileAccess, AFileReplacedOrWrittenToIsAnotherVersion) {
-    const std::string path = file("a.pdf", 0644);
+    const MachinePath path = file("a.pdf", 0644);
     const auto first = GetFileVersion(path);
     ASSERT_TRUE(first);
-    EXPECT_EQ(GetFileVersion(path), first);
-    ASSERT_TRUE(WriteWholeFile(path, "a.pdf")); // the same bytes, in a new file
+    EXPECT_EQ(GetFileVersion(path.windows()), first);
+    ASSERT_TRUE(WriteWholeFile(path.windows(), "a.pdf")); // the same bytes, in a new file
     const auto replaced = GetFileVersion(path);
     EXPECT_NE(replaced, first);
-    std::ofstream(*HostPath(path), std::ios::app) << "more";
+    std::ofstream(path.host(), std::ios::app) << "more";
     EXPECT_NE(GetFileVersion(path), replaced);
     EXPECT_FALSE(GetFileVersion("C:\\docs\\none.pdf"));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);

@@ -37,14 +37,27 @@ protected:
 
 TEST_P(WindowsPaths, NameTheHostFileWindowsWouldOpen) {
     const PathCase& c = GetParam();
-    auto host = win::HostPath(c.windowsPath);
+    auto path = win::MachinePath::find(c.windowsPath);
     if (c.base == Base::Unmapped) {
-        EXPECT_FALSE(host.has_value());
+        EXPECT_FALSE(path.has_value());
+        EXPECT_FALSE(win::HostPath(c.windowsPath).has_value());
+        // The one error for it, whoever makes the path.
+        try {
+            win::MachinePath unmapped(c.windowsPath);
+            ADD_FAILURE() << "no error";
+        } catch (const win::UnmappedPath& e) {
+            EXPECT_EQ(e.windowsPath(), c.windowsPath);
+            EXPECT_EQ(std::string(e.what()),
+                      std::string(c.windowsPath) + " is on no drive of this machine");
+        }
         return;
     }
-    ASSERT_TRUE(host.has_value());
+    ASSERT_TRUE(path.has_value());
     fs::path base = c.base == Base::DriveC ? machine.driveC() : fs::path("/");
-    EXPECT_EQ(*host, *c.expected ? base / c.expected : base);
+    EXPECT_EQ(path->host(), *c.expected ? base / c.expected : base);
+    EXPECT_EQ(win::HostPath(c.windowsPath), path->host());
+    EXPECT_EQ(path->windows(), c.windowsPath); // kept as it was given
+    EXPECT_EQ(path->caseInsensitive(), c.base == Base::DriveC);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,6 +103,9 @@ TEST(AWindowsPath, RelativeStartsFromTheCurrentFolderAsWindowsSeesIt) {
 
 TEST(AHostPath, HasTheWindowsPathOfItsDrive) {
     zq::test::TestMachine machine;
+    const auto ofHost = win::MachinePath::ofHost(machine.driveC() / "zintor" / "res");
+    EXPECT_EQ(ofHost.windows(), "C:\\zintor\\res");
+    EXPECT_EQ(ofHost.host(), machine.driveC() / "zintor" / "res");
     EXPECT_EQ(win::WindowsPath(machine.driveC() / "zintor" / "res"), "C:\\zintor\\res");
     EXPECT_EQ(win::WindowsPath(machine.driveC()), "C:\\");
     EXPECT_EQ(win::WindowsPath("/home/ann/a.doc"), "Z:\\home\\ann\\a.doc");

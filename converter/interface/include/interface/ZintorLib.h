@@ -2,13 +2,16 @@
 
 // The type library ZintorLib as clients and the server see it: the class cZintorConverter, its
 // dual interface _cZintorConverter (members in slot order) and its event interface
-// __cZintorConverter. Both the server and its clients are built from these descriptions.
+// __cZintorConverter. Both the server and its clients are built from these descriptions, and
+// call the members by the names and identifiers of ZintorLibMembers.h (members::Quality,
+// events::EndConvertion).
 
 #include "automation/CreateObject.h"
 #include "automation/TypeInfo.h"
 #include "interface/ZintorCallErrors.h"
 #include "interface/ZintorEnums.h"
 #include "interface/ZintorLibIds.h"
+#include "interface/ZintorLibMembers.h"
 
 namespace zintor {
 

@@ -1,10 +1,8 @@
 #pragma once
 
 // The fixed identifiers of the type library ZintorLib: its class, interfaces and
-// enumerations, and the dispatch identifier of every member and event. Changing one breaks
-// every client built against it.
-
-#include <cstdint>
+// enumerations. Changing one breaks every client built against it, as changing a member's
+// dispatch identifier in ZintorLib.xml (interface/ZintorLibMembers.h) does.
 
 namespace zintor::ids {
 
@@ -17,49 +15,5 @@ inline constexpr const char* kErrorGestionEnum = "{1caa4ec0-c621-45ef-a046-86302
 
 // The class name clients create the object by.
 inline constexpr const char* kProgId = "ZintorLib.cZintorConverter";
-
-// Members of _cZintorConverter, one identifier per property (its write and read slots share it).
-enum Member : std::int32_t {
-    Autolaunch = 0x101,
-    EMail,
-    FixedDir,
-    Quality,
-    Compression,
-    HaltOnError,
-    Language,
-    FullInstalled,
-    ExtensionValidWord,
-    ExtensionValidExcel,
-    ExtensionValidPowerpoint,
-    ExtensionValidList,
-    RegRClickRef,
-    QualityList,
-    CompressionList,
-    DllLock,
-    ErrGestion,
-    ErrType,
-    ErrNumber,
-    ErrLibelle,
-    ErrDesc,
-    IsValidFile,
-    ClearListOfFile,
-    AddFile,
-    AddListOfFile,
-    StartBatch,
-    ConvertFile,
-    ConvertListOfFile,
-    Cancel,
-    Start,
-};
-
-// Events of __cZintorConverter.
-enum Event : std::int32_t {
-    BatchStarted = 1,
-    BatchTerminated = 2,
-    BeginConvertion = 3,
-    FileConverted = 4,
-    EndConvertion = 5,
-    OnProgress = 6,
-};
 
 } // namespace zintor::ids
