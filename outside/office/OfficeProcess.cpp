@@ -193,28 +193,36 @@ void OfficeProcess::Start() {
         }
         watchdog::AddOffice(d.pid, d.client, d.profile);
     };
+    // One step of the start in the office: one that stops answering is killed at the start's
+    // bound, and the step's failure is then that the office did not start.
+    const auto bounded = [&](auto&& step) {
+        watchdog::Deadline deadline(d.pid, left());
+        try {
+            step();
+        } catch (const uno::Exception&) {
+            if (deadline.Passed())
+                throw notStarted();
+            throw;
+        }
+        if (deadline.Passed())
+            throw notStarted();
+    };
     spawn();
     try {
         const auto resolver = bridge::UnoUrlResolver::create(localContext());
         const rtl::OUString url =
             toOUString("uno:pipe,name=" + d.pipeName + ";urp;StarOffice.ComponentContext");
         int restarts = 0;
-        while (!d.remote.is()) {
-            {
-                // An office that accepts and then hangs is ended by the bound.
-                watchdog::Deadline deadline(d.pid, left());
+        while (true) {
+            // An office that accepts and then hangs is ended by the bound.
+            bounded([&] {
                 try {
                     d.remote.set(resolver->resolve(url), uno::UNO_QUERY_THROW);
-                    break;
                 } catch (const connection::NoConnectException&) {
-                } catch (const uno::Exception&) {
-                    if (deadline.Passed())
-                        throw notStarted();
-                    throw;
                 }
-                if (deadline.Passed())
-                    throw notStarted();
-            }
+            });
+            if (d.remote.is())
+                break;
             if (const auto code = d.childEnded()) {
                 if (*code != kProfileCreated || ++restarts > 2) {
                     throw OfficeError(OfficeError::Kind::CannotStart,
@@ -227,16 +235,7 @@ void OfficeProcess::Start() {
                 throw notStarted();
             std::this_thread::sleep_for(50ms);
         }
-        watchdog::Deadline deadline(d.pid, left());
-        try {
-            d.desktop = frame::Desktop::create(d.remote);
-        } catch (const uno::Exception&) {
-            if (deadline.Passed())
-                throw notStarted();
-            throw;
-        }
-        if (deadline.Passed())
-            throw notStarted();
+        bounded([&] { d.desktop = frame::Desktop::create(d.remote); });
     } catch (const OfficeError&) {
         Terminate();
         throw;

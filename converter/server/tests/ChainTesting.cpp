@@ -125,7 +125,9 @@ void RealChain::TearDown() {
         std::erase(pids, daemonPid);
         return pids;
     };
-    zq::test::pumpUntil([&] { return others().empty(); }, 30s);
+    // An Office stand-in its server never reached (killed first) ends on its idle time, 30 s
+    // after its start.
+    zq::test::pumpUntil([&] { return others().empty(); }, 90s);
     const auto left = others();
     for (const pid_t pid : left) {
         ADD_FAILURE() << "outlived the test: "
