@@ -53,12 +53,8 @@ std::string GetInstallDir() {
 
 bool RegistryUsable() {
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-        HKEY key = 0;
-        const LONG rc = RegOpenKeyEx(root, "", 0, KEY_READ, &key);
-        if (rc == ERROR_SUCCESS) {
-            RegCloseKey(key);
+        if (registry::keyExists(root, ""))
             continue;
-        }
         AfxMessageBox("The registry cannot be read, so setup changes nothing: " +
                           registry::lastFailureText(),
                       MB_OK | MB_ICONERROR);

@@ -4,6 +4,7 @@
 #include "core/PathNames.h"
 #include "core/ServerKeys.h"
 #include "files/Files.h"
+#include "inifile/IniDocument.h"
 #include "inifile/zqIniFile.h"
 #include "machine/CodePageText.h"
 #include "machine/ComError.h"
@@ -170,8 +171,8 @@ void PrinterSettingsFile::RestoreAbandonedBatch() {
     const std::string backup = BackupPath();
     const auto bytes = win::ReadWholeFile(backup);
     if (bytes && ReadsAsPrinterSettings(*bytes)) {
-        auto ini = win::zqIniFile::create();
-        if (ini->LoadFile(backup) == 0 && ini->SaveFile(settings_.SettingsPath) == 0)
+        // What is put back is the text just checked, not the file read once more.
+        if (win::WriteWholeFile(settings_.SettingsPath, win::IniDocument::parse(*bytes).text()))
             LogServerEvent("a batch ended without putting back " + settings_.SettingsPath +
                            "; it was put back from " + backup);
         else

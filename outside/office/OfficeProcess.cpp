@@ -122,10 +122,6 @@ std::chrono::milliseconds OfficeProcess::Impl::callTimeout() const {
     return timeout ? timeout() : kDefaultCallTimeout;
 }
 
-std::chrono::milliseconds OfficeProcess::Impl::startTimeout() const {
-    return std::max(callTimeout(), kShortestStartTimeout);
-}
-
 void OfficeProcess::Impl::timedOut() {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(callTimeout()).count();
     endChild();
@@ -171,7 +167,7 @@ void OfficeProcess::Start() {
     Terminate();
     PrepareProfile(d.profile);
     d.pipeName = uniquePipeName();
-    const auto limit = d.startTimeout();
+    const auto limit = std::max(d.callTimeout(), kShortestStartTimeout);
     const auto until = std::chrono::steady_clock::now() + limit;
     const auto left = [&] {
         return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -45,8 +45,6 @@ struct OfficeProcess::Impl {
     void endChild();
     const Document& document(DocumentId id) const;
     std::chrono::milliseconds callTimeout() const;
-    // The larger of the call timeout and 60 s.
-    std::chrono::milliseconds startTimeout() const;
 
     // Runs `call` under the call timeout. A UNO failure becomes an OfficeError: TimedOut
     // when the bound killed the office, Gone when it ended by itself, else Failed (`doing`).

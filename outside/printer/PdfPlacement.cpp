@@ -46,26 +46,7 @@ bool copyInto(const fs::path& from, int out) {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    char buffer[64 * 1024];
-    bool copied = true;
-    for (;;) {
-        ssize_t got = read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            copied = got == 0;
-            break;
-        }
-        for (ssize_t done = 0; copied && done < got;) {
-            const ssize_t n = write(out, buffer + done, static_cast<std::size_t>(got - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            copied = n > 0;
-            done += n > 0 ? n : 0;
-        }
-        if (!copied)
-            break;
-    }
+    const bool copied = win::CopyContent(in, out);
     const int error = errno;
     close(in);
     errno = error;

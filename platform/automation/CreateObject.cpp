@@ -53,9 +53,7 @@ DispatchPtr createRemote(const detail::LocalServerRecord& record, std::string_vi
             QString path = reply.arguments().value(0).value<QDBusObjectPath>().path();
             if (bound)
                 dbus::setCallBound(reply.service(), *bound);
-            return std::make_shared<dbus::RemoteObject>(
-                reply.service(), path,
-                type ? QString::fromStdString(type->dbusInterface()) : QString(), type);
+            return std::make_shared<dbus::RemoteObject>(reply.service(), path, QString(), type);
         } catch (const ComError& error) {
             const bool stopping =
                 error.code() == dbus::CO_E_SERVER_STOPPING || error.code() == RPC_E_CALL_FAILED_HR;

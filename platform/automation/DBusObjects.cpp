@@ -231,9 +231,8 @@ private:
             requireSignature(message, "o");
             QString sinkPath = message.arguments().value(0).value<QDBusObjectPath>().path();
             const TypeInfo& events = cp->eventType();
-            auto sink = std::make_shared<RemoteObject>(
-                peer, sinkPath, QString::fromStdString(events.dbusInterface()), &events,
-                RemoteObject::Calls::Typed);
+            auto sink = std::make_shared<RemoteObject>(peer, sinkPath, QString(), &events,
+                                                       RemoteObject::Calls::Typed);
             DWORD cookie = cp->Advise(sink);
             noteSink(message.path(), peer, cookie);
             return message.createReply(QVariant::fromValue<uint>(cookie));

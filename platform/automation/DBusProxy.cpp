@@ -228,7 +228,9 @@ DispatchPtr makeProxy(const QString& service, const QString& path, const QString
 RemoteObject::RemoteObject(QString service, QString path, QString interfaceName,
                            const TypeInfo* type, Calls calls)
     : service_(std::move(service)), path_(std::move(path)),
-      interfaceName_(std::move(interfaceName)), type_(type), calls_(calls) {
+      interfaceName_(type ? QString::fromStdString(type->dbusInterface())
+                          : std::move(interfaceName)),
+      type_(type), calls_(calls) {
     PeerMemberIds::instance().hold(service_);
 }
 
@@ -291,9 +293,8 @@ Variant RemoteObject::invokeTyped(DISPID id, InvokeKind kind, const DispParams& 
         throw ComError(DISP_E_MEMBERNOTFOUND, "Member not found: " + std::to_string(id));
     if (!params.named.empty() || params.positional.size() > member->params.size())
         throw ComError(DISP_E_BADPARAMCOUNT, "Wrong number of arguments: " + member->name);
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        service_, path_, QString::fromStdString(type_->dbusInterface()),
-        QString::fromStdString(member->name));
+    QDBusMessage call = QDBusMessage::createMethodCall(service_, path_, interfaceName_,
+                                                       QString::fromStdString(member->name));
     for (std::size_t i = 0; i < member->params.size(); ++i) {
         const ParamInfo& p = member->params[i];
         Variant value = i < params.positional.size() ? params.positional[i] : Variant::missing();

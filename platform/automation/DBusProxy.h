@@ -39,7 +39,8 @@ public:
     // which any D-Bus client can implement.
     enum class Calls { Generic, Typed };
 
-    // `interfaceName` is the D-Bus interface of the object's type ("" when unknown). With
+    // `interfaceName` is the D-Bus interface of the object's type ("" when unknown), that of
+    // `type` when it is given. With
     // `type` (its description, known here), member names are looked up here; without it the
     // peer is asked once per name for all its objects of that interface (for an object of no
     // known interface, for all its proxies of that path).

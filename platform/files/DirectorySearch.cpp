@@ -75,8 +75,6 @@ std::vector<std::string> search(const MachinePath& path, DWORD attributes, bool 
     std::size_t cut = pattern.find_last_of("\\/");
     if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':')
         cut = 1; // "C:name" searches the drive's root
-    std::string folder(cut == std::string_view::npos ? std::string_view(".")
-                                                     : pattern.substr(0, cut + 1));
     std::string last(cut == std::string_view::npos ? pattern : pattern.substr(cut + 1));
 
     if (!last.empty() && !hasWildcard(last)) {
@@ -84,21 +82,21 @@ std::vector<std::string> search(const MachinePath& path, DWORD attributes, bool 
             found.push_back(path.host().filename().string());
         return found;
     }
+    // The pattern's host path is its folder's with the last part added: the folder was resolved
+    // with the pattern.
+    const fs::path folderHost = last.empty() ? path.host() : path.host().parent_path();
     if (last.empty())
         last = "*";
-    auto resolved = MachinePath::find(folder);
-    if (!resolved)
-        return found;
-    DIR* dir = opendir(resolved->host().c_str());
+    DIR* dir = opendir(folderHost.c_str());
     if (!dir)
         return found;
     while (dirent* entry = readdir(dir)) {
         std::string_view name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (!matchesPattern(last, name, resolved->caseInsensitive()))
+        if (!matchesPattern(last, name, path.caseInsensitive()))
             continue;
-        const fs::path host = resolved->host() / entry->d_name;
+        const fs::path host = folderHost / entry->d_name;
         DWORD bits = files::hostAttributes(host);
         if (storeFailed(bits)) {
             found.clear();

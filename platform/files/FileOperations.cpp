@@ -58,8 +58,9 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// The bytes of one open file into another; errno tells why when it fails.
-bool copyContent(int in, int out) {
+} // namespace
+
+bool CopyContent(int in, int out) {
     char buffer[64 * 1024];
     for (;;) {
         ssize_t got = read(in, buffer, sizeof buffer);
@@ -74,6 +75,8 @@ bool copyContent(int in, int out) {
             return false;
     }
 }
+
+namespace {
 
 BOOL copyHostFile(const fs::path& from, const struct stat& fromStat, const fs::path& to) {
     // Windows copies the attributes with the content.
@@ -90,7 +93,7 @@ BOOL copyHostFile(const fs::path& from, const struct stat& fromStat, const fs::p
         close(in);
         return fail(files::win32ErrorFor(error, to));
     }
-    bool copied = copyContent(in, out);
+    bool copied = CopyContent(in, out);
     int error = errno;
     close(in);
     if (close(out) != 0 && copied) {

@@ -50,6 +50,9 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target, std::
 // The open descriptor, or -1 with errno set; *made names the file.
 int CreateFileBeside(const std::filesystem::path& target, unsigned mode,
                      std::filesystem::path* made, std::string_view suffix = "tmp");
+// The rest of the open file `in` written to `out`; false with errno set when a read or a
+// write fails.
+bool CopyContent(int in, int out);
 
 // Attributes are kept by the platform beside the host's own: directory; read-only is a file
 // without the host's write bits; a name starting with "." is hidden as well. A call that

@@ -69,9 +69,8 @@ Database::Database(const std::filesystem::path& file, const StoreKind& kind)
     : file_(file), kind_(kind), owner_(getpid()) {
     const std::filesystem::path wal = file.string() + "-wal";
     if (!walLooksSound(wal))
-        throw DatabaseError(kind_.errors.damaged, std::string("the ") + kind_.name + " " +
-                                                      file.string() + " is damaged: its log " +
-                                                      wal.string() + " is not an SQLite WAL");
+        throw DatabaseError(kind_.errors.damaged,
+                            damagedText() + ": its log " + wal.string() + " is not an SQLite WAL");
     int rc =
         sqlite3_open_v2(file.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -120,6 +119,10 @@ bool Database::stale() const {
            now.st_dev != device_;
 }
 
+std::string Database::damagedText() const {
+    return std::string("the ") + kind_.name + " " + file_.string() + " is damaged";
+}
+
 DWORD Database::errorFor(int rc) const {
     switch (rc & 0xFF) {
     case SQLITE_CORRUPT:
@@ -162,8 +165,7 @@ void Database::checkPages() {
     Statement check(*this, "PRAGMA quick_check(1)");
     std::string verdict = check.step() ? check.text(0) : "no verdict";
     if (verdict != "ok")
-        throw DatabaseError(kind_.errors.damaged, std::string("the ") + kind_.name + " " +
-                                                      file_.string() + " is damaged: " + verdict);
+        throw DatabaseError(kind_.errors.damaged, damagedText() + ": " + verdict);
 }
 
 void Database::openSchema() {
@@ -216,10 +218,9 @@ int Database::changes() const {
 
 void Database::fail(std::string_view what, int rc) const {
     const DWORD code = errorFor(rc);
-    const std::string store =
-        code == kind_.errors.damaged
-            ? std::string("the ") + kind_.name + " " + file_.string() + " is damaged"
-            : std::string(kind_.name) + " " + file_.string();
+    const std::string store = code == kind_.errors.damaged
+                                  ? damagedText()
+                                  : std::string(kind_.name) + " " + file_.string();
     throw DatabaseError(code, store + ": " + std::string(what) + ": " + sqlite3_errmsg(db_));
 }
 

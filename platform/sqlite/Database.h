@@ -75,6 +75,8 @@ private:
     void checkPages();
     void openSchema();
     DWORD errorFor(int rc) const;
+    // "the <kind> <file> is damaged", the start of every text on a damaged store.
+    std::string damagedText() const;
     void close();
 
     std::filesystem::path file_;

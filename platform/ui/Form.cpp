@@ -6,7 +6,6 @@
 #include "ui/Toolkit.h"
 #include "ui/Windows.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <algorithm>
 #include <csignal>

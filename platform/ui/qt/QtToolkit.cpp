@@ -21,7 +21,7 @@ namespace {
 
 using widgets::text;
 
-QAction* addItems(QMenu& menu, Menu& items, std::map<QAction*, Menu*>& chosen) {
+void addItems(QMenu& menu, Menu& items, std::map<QAction*, Menu*>& chosen) {
     for (const auto& child : items.children()) {
         if (!child->Visible())
             continue;
@@ -39,7 +39,6 @@ QAction* addItems(QMenu& menu, Menu& items, std::map<QAction*, Menu*>& chosen) {
             chosen[action] = child.get();
         }
     }
-    return nullptr;
 }
 
 QString filterText(const FileFilter& filter) {
