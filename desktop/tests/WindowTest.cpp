@@ -6,6 +6,7 @@
 #include "machine/Machine.h"
 #include "registry/Registry.h"
 #include "system/Shell.h"
+#include "testsupport/TestMachine.h"
 #include "ui/Windows.h"
 
 #include <filesystem>
@@ -67,9 +68,7 @@ TEST_F(Window, EndsSayingWhichHiveOfTheRegistryIsDamaged) {
     for (const char* name : {"hkcu.sqlite", "hklm.sqlite"}) {
         SCOPED_TRACE(name);
         const auto hive = win::machine::stateFile(name);
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(hive.string() + suffix);
-        std::ofstream(hive, std::ios::binary) << std::string(8192, '\x5a');
+        zq::test::DamageStateFile(name);
         boxes.clear();
         EXPECT_FALSE(start());
         EXPECT_EQ(program->exitCode(), 1);

@@ -3,6 +3,7 @@
 #include "machine/Machine.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -25,6 +26,15 @@ TestMachine::~TestMachine() {
         unsetenv(win::machine::kMachineEnvVar);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::string DamageStateFile(std::string_view name) {
+    const auto file = win::machine::stateFile(name);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(file.string() + suffix);
+    const std::string garbage(8192, '\x5a');
+    std::ofstream(file, std::ios::binary) << garbage;
+    return garbage;
 }
 
 } // namespace zq::test

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zq::test {
 
@@ -22,5 +23,10 @@ private:
     std::filesystem::path path_;
     std::optional<std::string> previous_;
 };
+
+// Puts bytes that are no SQLite database in place of the machine's state file `name` (a
+// registry hive), with its -wal and -shm gone so that nothing of the old one is read back.
+// Returns the bytes written.
+std::string DamageStateFile(std::string_view name);
 
 } // namespace zq::test

@@ -2,6 +2,7 @@
 // cannot do its job: it tells the user so, leaves nothing that cannot be uninstalled, and
 // still ends with exit code 0, as callers of the Windows program rely on.
 
+#include "SetupFixture.h"
 #include "files/Files.h"
 #include "machine/MachineSettings.h"
 #include "printer/ProductInstaller.h"
@@ -20,10 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 using win::machine::WindowsVersion;
 
-constexpr const char* kPrinterKey = "SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\ZINTOR";
-constexpr const char* kMonitorKey =
-    "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\ZINTOR Monitor";
-constexpr const char* kEntryKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zintor";
+using setup::test::kEntryKey;
+using setup::test::kMonitorKey;
+using setup::test::kPrinterKey;
 
 class RealSetupThatCannotDoItsJob : public ::testing::Test {
 protected:

@@ -50,14 +50,6 @@ const Family kNt = {{"is_winnt = TRUE", "is_win4 = TRUE",
                     false,
                     "<missing>"};
 
-// The driver records of the three levels a road may write, under kPrint.
-constexpr const char* kNineXDriverKey =
-    "\\Environments\\Windows 4.0\\Drivers\\ZINTOR Printer Driver";
-constexpr const char* kNtLevelFourDriverKey =
-    "\\Environments\\Windows NT x86\\Drivers\\Version-2\\ZINTOR Printer Driver";
-constexpr const char* kNtLevelSixDriverKey =
-    "\\Environments\\Windows NT x86\\Drivers\\Version-3\\ZINTOR Printer Driver";
-
 // The driver record a road writes, and the printer it installs on it.
 struct Installed {
     const char* driverKey;

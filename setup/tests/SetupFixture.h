@@ -27,6 +27,14 @@ inline constexpr const char* kPortKey =
 inline constexpr const char* kEntryKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zintor";
 
+// The driver records of the three levels a road may write, under kPrint.
+inline constexpr const char* kNineXDriverKey =
+    "\\Environments\\Windows 4.0\\Drivers\\ZINTOR Printer Driver";
+inline constexpr const char* kNtLevelFourDriverKey =
+    "\\Environments\\Windows NT x86\\Drivers\\Version-2\\ZINTOR Printer Driver";
+inline constexpr const char* kNtLevelSixDriverKey =
+    "\\Environments\\Windows NT x86\\Drivers\\Version-3\\ZINTOR Printer Driver";
+
 struct RegValue {
     win::DWORD type = 0;
     std::string bytes;

@@ -7,6 +7,7 @@
 #include "machine/Machine.h"
 #include "registry/Registry.h"
 #include "testsupport/ReadAll.h"
+#include "testsupport/TestMachine.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -127,10 +128,7 @@ TEST_F(SetupShell, AppendsOneStampedLinePerMessageAndLosesWhatItCannotWrite) {
 // nothing is changed or asked.
 TEST_F(SetupShell, SaysWhichHiveIsDamagedAndChangesNothing) {
     const auto hive = win::machine::stateFile("hklm.sqlite");
-    for (const char* suffix : {"", "-wal", "-shm"})
-        std::filesystem::remove(hive.string() + suffix);
-    const std::string garbage(8192, '\x5a');
-    std::ofstream(hive, std::ios::binary) << garbage;
+    const std::string garbage = zq::test::DamageStateFile("hklm.sqlite");
     for (const char* arguments : {"", "uninstall"}) {
         SCOPED_TRACE(arguments);
         boxes_.clear();

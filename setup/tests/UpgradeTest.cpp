@@ -126,9 +126,7 @@ TEST_F(Upgrade, ADriverStepThatFailsLeavesTheInstalledPrinterItsDriver) {
     EXPECT_EQ(boxTexts().size(), 1u); // error 126
     EXPECT_TRUE(printerInstalled());
     EXPECT_EQ(value(kPrinterKey, "Printer Driver"), Sz("ZINTOR Printer Driver"));
-    EXPECT_TRUE(
-        keyExists(std::string(kPrint) +
-                  "\\Environments\\Windows NT x86\\Drivers\\Version-3\\ZINTOR Printer Driver"));
+    EXPECT_TRUE(keyExists(std::string(kPrint) + kNtLevelSixDriverKey));
     EXPECT_TRUE(printsAPdf());
 }
 

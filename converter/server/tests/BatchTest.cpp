@@ -15,7 +15,6 @@
 #include "server/BatchProgress.h"
 #include "server/MachineBatchLock.h"
 #include "server/cZintorConverter.h"
-#include "system/Mutex.h"
 #include "testsupport/MessagePump.h"
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
@@ -31,7 +30,6 @@
 #include <vector>
 
 using namespace win::automation;
-namespace members = zintor::members;
 namespace events = zintor::events;
 using zintor::cZintorConverter;
 using zq::fake::FakeEndProcess;
@@ -182,23 +180,6 @@ struct ABatch : ::testing::Test {
         for (const auto& job : jobs)
             values.push_back(job.at(key));
         return values;
-    }
-};
-
-// Another server (of another session) holds the machine's batch mutex while its batch runs.
-struct AnotherServersBatch {
-    win::HANDLE mutex = win::CreateMutexA(nullptr, win::FALSE, zintor::kBatchMutexName);
-    bool held = win::WaitForSingleObject(mutex, 0) == win::WAIT_OBJECT_0;
-    ~AnotherServersBatch() { win::CloseHandle(mutex); }
-    void end() {
-        if (held)
-            win::ReleaseMutex(mutex);
-        held = false;
-    }
-    // Whether a server could start a batch now.
-    static bool machineFree() {
-        AnotherServersBatch look;
-        return look.held;
     }
 };
 
@@ -496,8 +477,8 @@ TEST_F(ABatch, PutsBackTheSettingsOfABatchThatDiedBeforeItReadsOrBacksThemUp) {
         win::WriteWholeFile(backup, kOriginalSettings);
         win::WriteWholeFile(kSettingsPath, batchState);
         registry->SetValue(hkcu(), zintor::kServerKey, 1, "Lock", "TRUE");
-        AnotherServersBatch live;
-        ASSERT_TRUE(live.held);
+        zintor::MachineBatchLock live;
+        ASSERT_TRUE(live.TryAcquire());
         auto another = std::make_shared<cZintorConverter>();
         EXPECT_EQ(win::ReadWholeFile(kSettingsPath), batchState);
         EXPECT_EQ(value("Lock"), "TRUE");
@@ -528,16 +509,16 @@ TEST_F(ABatch, WaitsForTheBatchOfAnotherServerOfTheMachineWithinItsBound) {
     struct Case {
         const char* what;
         const char* bound;
-        std::function<void(AnotherServersBatch&)> onceStarted;
+        std::function<void(zintor::MachineBatchLock&)> onceStarted;
         bool converted;
         zintor::ZintorConverterError type;
     };
     const Case cases[] = {
-        {"the other batch ends", "60", [](AnotherServersBatch& other) { other.end(); }, true,
-         zintor::NoError},
+        {"the other batch ends", "60", [](zintor::MachineBatchLock& other) { other.Release(); },
+         true, zintor::NoError},
         {"the other batch outlasts the bound", "0.5", nullptr, false, zintor::DllLocked},
-        {"the client cancels", "60", [this](AnotherServersBatch&) { converter->Cancel(); }, false,
-         zintor::NoError},
+        {"the client cancels", "60", [this](zintor::MachineBatchLock&) { converter->Cancel(); },
+         false, zintor::NoError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -547,8 +528,8 @@ TEST_F(ABatch, WaitsForTheBatchOfAnotherServerOfTheMachineWithinItsBound) {
         win::DeleteFile("C:\\docs\\a.pdf");
         pdfOfJob = {{"Word", "C:\\docs\\a.pdf"}};
         registry->SetValue(hkcu(), zintor::kServerKey, 1, "BatchWaitTimeout", c.bound);
-        AnotherServersBatch other;
-        ASSERT_TRUE(other.held);
+        zintor::MachineBatchLock other;
+        ASSERT_TRUE(other.TryAcquire());
         // Once the batch has started and waits, nothing of it has touched the settings file.
         bool waited = false;
         const win::UINT_PTR look = win::SetTimer(20, [&](win::UINT_PTR) {
@@ -559,7 +540,7 @@ TEST_F(ABatch, WaitsForTheBatchOfAnotherServerOfTheMachineWithinItsBound) {
                 c.onceStarted(other);
         });
         bool heldWhilePrinting = false;
-        atPrintOut = [&] { heldWhilePrinting = !AnotherServersBatch::machineFree(); };
+        atPrintOut = [&] { heldWhilePrinting = !zintor::MachineBatchLock().TryAcquire(); };
         converter->ClearListOfFile();
         converter->AddFile(a);
         runSingle();
@@ -582,8 +563,8 @@ TEST_F(ABatch, WaitsForTheBatchOfAnotherServerOfTheMachineWithinItsBound) {
             EXPECT_EQ(converter->ErrLibelle(), "The ZINTOR printer stayed busy with the batch of "
                                                "another conversion server : command canceled");
         }
-        other.end();
-        EXPECT_TRUE(AnotherServersBatch::machineFree());
+        other.Release();
+        EXPECT_TRUE(zintor::MachineBatchLock().TryAcquire());
     }
 }
 

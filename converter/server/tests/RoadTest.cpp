@@ -35,7 +35,6 @@
 #include <vector>
 
 using namespace win::automation;
-namespace members = zintor::members;
 namespace events = zintor::events;
 using zintor::cZintorConverter;
 using zq::fake::FakeOffice;

@@ -1,6 +1,7 @@
 #include "PrinterFixture.h"
 #include "printer/ProductLayout.h"
 #include "testsupport/ProgramOutput.h"
+#include "testsupport/ReadAll.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -171,8 +172,7 @@ TEST_F(PrintJob, WritesThePdfForItsOwnerAloneAndNeverThroughALinkInItsPlace) {
     EXPECT_EQ(zq::test::PdfPageCount(pdf), 1);
     EXPECT_EQ(fs::status(pdf).permissions() & fs::perms::mask,
               fs::perms::owner_read | fs::perms::owner_write);
-    std::ifstream in(victim);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not to be written");
+    EXPECT_EQ(zq::test::readAll(victim), "not to be written");
 
     // A link put in place of the PDF that the next job appends to is not read.
     fs::remove(pdf);

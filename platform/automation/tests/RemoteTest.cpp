@@ -83,6 +83,14 @@ protected:
         EXPECT_TRUE(pumpUntil([&] { return !processAlive(pid); })) << "server still running";
     }
 
+    // A raw call of the object's D-Bus properties interface, not through the proxy.
+    QDBusMessage properties(const char* member, const QVariantList& args) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            "org.zq.ZqAutomationTest", pathOf(object), "org.freedesktop.DBus.Properties", member);
+        call.setArguments(args);
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    }
+
     DispatchPtr object;
     pid_t pid = 0;
 };
@@ -108,9 +116,7 @@ TEST_F(ALocalServer, RegistersAndUnregistersItsClassAndActivationFile) {
 
 TEST_F(ALocalServer, SaysTheRegistryIsDamagedRatherThanThatTheClassIsNotRegistered) {
     const auto hive = win::machine::stateFile("hklm.sqlite");
-    for (const char* suffix : {"", "-wal", "-shm"})
-        std::filesystem::remove(hive.string() + suffix);
-    std::ofstream(hive, std::ios::binary) << std::string(8192, '\x5a');
+    zq::test::DamageStateFile("hklm.sqlite");
     const ComError e = zq::test::raisedBy([] { CreateObject(zq::test::kTestProgId); });
     EXPECT_EQ(e.code(), win::HRESULT_FROM_WIN32(win::ERROR_FILE_CORRUPT));
     EXPECT_THAT(e.description(), ::testing::HasSubstr(hive.string() + " is damaged"));
@@ -328,39 +334,6 @@ TEST_F(ARemoteObject, IsIntrospectableByAnyDBusClient) {
                                          "name=\"org.zq.Automation.Enum\" value=\"TestKind\"/>"));
 }
 
-TEST_F(ARemoteObject, IsReachedOnlyByThePeersItWasHandedTo) {
-    // An unguessable path, known to this peer alone.
-    const QString path = pathOf(object);
-    EXPECT_THAT(path.toStdString(), ::testing::MatchesRegex("/objects/[0-9a-f]{32}"));
-    DispatchPtr child = Call(object, "CreateChild").toObject();
-    EXPECT_EQ(Get(child, "Name").toString(), ".child");
-
-    QDBusConnection intruder =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, "intruder");
-    auto ask = [&](const QString& at, const char* interface, const char* member,
-                   const QVariantList& args) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall("org.zq.ZqAutomationTest", at, interface, member);
-        call.setArguments(args);
-        return intruder.call(call, QDBus::Block, 5000);
-    };
-    for (const QString& at : {path, pathOf(child)}) {
-        const QDBusMessage get = ask(at, "org.freedesktop.DBus.Properties", "Get",
-                                     {"org.zq.ZqAutomationTest._cTestObject", "Name"});
-        EXPECT_EQ(get.errorName().toStdString(), "org.freedesktop.DBus.Error.UnknownObject");
-        const QDBusMessage join = ask(at, "org.zq.Automation.Dispatch", "Release", {});
-        EXPECT_EQ(join.errorName().toStdString(), "org.freedesktop.DBus.Error.UnknownObject");
-    }
-    const QDBusMessage folder =
-        ask("/objects", "org.freedesktop.DBus.Introspectable", "Introspect", {});
-    ASSERT_EQ(folder.type(), QDBusMessage::ReplyMessage);
-    EXPECT_THAT(folder.arguments().value(0).toString().toStdString(),
-                ::testing::Not(::testing::HasSubstr("<node name=")));
-    QDBusConnection::disconnectFromBus("intruder");
-    // Still there for its own peer.
-    EXPECT_EQ(Get(child, "Name").toString(), ".child");
-}
-
 // A second peer of the bus, as another client process would be: its own connection and name.
 class AnotherPeer {
 public:
@@ -397,6 +370,32 @@ private:
     QString name_;
     QDBusConnection bus_;
 };
+
+TEST_F(ARemoteObject, IsReachedOnlyByThePeersItWasHandedTo) {
+    // An unguessable path, known to this peer alone.
+    const QString path = pathOf(object);
+    EXPECT_THAT(path.toStdString(), ::testing::MatchesRegex("/objects/[0-9a-f]{32}"));
+    DispatchPtr child = Call(object, "CreateChild").toObject();
+    EXPECT_EQ(Get(child, "Name").toString(), ".child");
+
+    {
+        AnotherPeer intruder("intruder");
+        for (const QString& at : {path, pathOf(child)}) {
+            const QDBusMessage get = intruder.ask(at, "org.freedesktop.DBus.Properties", "Get",
+                                                  {"org.zq.ZqAutomationTest._cTestObject", "Name"});
+            EXPECT_EQ(get.errorName().toStdString(), "org.freedesktop.DBus.Error.UnknownObject");
+            const QDBusMessage join = intruder.ask(at, "org.zq.Automation.Dispatch", "Release", {});
+            EXPECT_EQ(join.errorName().toStdString(), "org.freedesktop.DBus.Error.UnknownObject");
+        }
+        const QDBusMessage folder =
+            intruder.ask("/objects", "org.freedesktop.DBus.Introspectable", "Introspect", {});
+        ASSERT_EQ(folder.type(), QDBusMessage::ReplyMessage);
+        EXPECT_THAT(folder.arguments().value(0).toString().toStdString(),
+                    ::testing::Not(::testing::HasSubstr("<node name=")));
+    }
+    // Still there for its own peer.
+    EXPECT_EQ(Get(child, "Name").toString(), ".child");
+}
 
 TEST_F(ARemoteObject, RefusesAnObjectArgumentThatIsNeitherTheCallersNorHandedToIt) {
     // This client's sink, which the server holds: an intruder names it to the server.
@@ -436,11 +435,8 @@ TEST_F(ARemoteObject, RefusesAnObjectArgumentThatIsNeitherTheCallersNorHandedToI
 
 TEST_F(ARemoteObject, RefusesIntegersOutOfTheRangeOfALong) {
     auto set = [&](const char* property, const QVariant& value) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            "org.zq.ZqAutomationTest", pathOf(object), "org.freedesktop.DBus.Properties", "Set");
-        call.setArguments({"org.zq.ZqAutomationTest._cTestObject", property,
-                           QVariant::fromValue(QDBusVariant(value))});
-        return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+        return properties("Set", {"org.zq.ZqAutomationTest._cTestObject", property,
+                                  QVariant::fromValue(QDBusVariant(value))});
     };
     Put(object, "Flag", false);
     Put(object, "Kind", 3);
@@ -472,12 +468,6 @@ TEST_F(ARemoteObject, RefusesIntegersOutOfTheRangeOfALong) {
 }
 
 TEST_F(ARemoteObject, RefusesToWriteAReadOnlyPropertyAndReadsNothingToListThemAll) {
-    auto properties = [&](const char* member, const QVariantList& args) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            "org.zq.ZqAutomationTest", pathOf(object), "org.freedesktop.DBus.Properties", member);
-        call.setArguments(args);
-        return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-    };
     const QDBusMessage set = properties("Set", {"org.zq.ZqAutomationTest._cTestObject", "Total",
                                                 QVariant::fromValue(QDBusVariant(QVariant(3)))});
     EXPECT_EQ(set.errorName().toStdString(), "org.freedesktop.DBus.Error.PropertyReadOnly");

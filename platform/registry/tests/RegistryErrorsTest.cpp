@@ -1,13 +1,13 @@
 #include "RegistryFixture.h"
 #include "machine/Machine.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/ReadAll.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sqlite3.h>
 
 using namespace win;
@@ -175,11 +175,6 @@ void writtenByAnotherProcess(bool endsNormally) {
     ASSERT_EQ(zq::test::waitChild(child, std::chrono::seconds(60)), 0);
 }
 
-std::string bytesOf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void overwrite(const std::filesystem::path& file, std::size_t offset, const std::string& bytes) {
     std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
     out.seekp(static_cast<std::streamoff>(offset));
@@ -229,7 +224,7 @@ TEST_F(ABrokenHive, ThatIsDamagedIsAnErrorNamingItNeverAnEmptyRegistry) {
          }},
         {"a damaged page of values", true,
          [](const std::filesystem::path& hive) {
-             const std::string bytes = bytesOf(hive);
+             const std::string bytes = zq::test::readAll(hive);
              const auto at = bytes.find(valueText(60));
              ASSERT_NE(at, std::string::npos);
              overwrite(hive, at / 4096 * 4096, garbage(4096));
@@ -241,7 +236,8 @@ TEST_F(ABrokenHive, ThatIsDamagedIsAnErrorNamingItNeverAnEmptyRegistry) {
         ASSERT_NO_FATAL_FAILURE(writtenByAnotherProcess(d.writerEndsNormally));
         const auto hive = machine::stateFile("hklm.sqlite");
         ASSERT_NO_FATAL_FAILURE(d.damage(hive));
-        const std::string before = bytesOf(hive) + bytesOf(hive.string() + "-wal");
+        const std::string before =
+            zq::test::readAll(hive) + zq::test::readAll(hive.string() + "-wal");
 
         HKEY key = 0;
         EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, kZintorKey, 0, KEY_READ, &key),
@@ -250,7 +246,7 @@ TEST_F(ABrokenHive, ThatIsDamagedIsAnErrorNamingItNeverAnEmptyRegistry) {
             << registry::lastFailureText();
         EXPECT_EQ(registry::writeString(HKEY_LOCAL_MACHINE, kZintorKey, "V1", "new"),
                   static_cast<LONG>(ERROR_FILE_CORRUPT));
-        EXPECT_EQ(bytesOf(hive) + bytesOf(hive.string() + "-wal"), before);
+        EXPECT_EQ(zq::test::readAll(hive) + zq::test::readAll(hive.string() + "-wal"), before);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "system/HostProcess.h"
 
 #include "system/ChildReport.h"
+#include "testsupport/TestMachine.h"
 
 #include <cerrno>
 #include <csignal>
@@ -55,15 +56,16 @@ void PrintTo(const SetUpFailure& failure, std::ostream* os) {
     *os << failure.name;
 }
 
-class HostSpawnOfAChildThatCannotBeSetUp : public ::testing::TestWithParam<SetUpFailure> {};
+class HostSpawnOfAChildThatCannotBeSetUp : public ::testing::TestWithParam<SetUpFailure> {
+protected:
+    zq::test::TestMachine machine_;
+};
 
 // The step of the child's set-up that failed is the start's failure: its errno, no child
 // left behind, no descriptor of the attempt left open.
 TEST_P(HostSpawnOfAChildThatCannotBeSetUp, FailsWithTheErrorOfTheStepAndLeavesNothingBehind) {
     const SetUpFailure failure = GetParam();
-    const auto folder =
-        std::filesystem::path(::testing::TempDir()) / ("spawn-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const auto& folder = machine_.path();
     const auto notAProgram = folder / "not-a-program";
     std::ofstream(notAProgram) << "plain text\n";
     std::filesystem::permissions(notAProgram, std::filesystem::perms::owner_read);
@@ -80,7 +82,6 @@ TEST_P(HostSpawnOfAChildThatCannotBeSetUp, FailsWithTheErrorOfTheStepAndLeavesNo
     EXPECT_EQ(openDescriptors(), before);
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
-    std::filesystem::remove_all(folder);
 }
 
 const SetUpFailure kSetUpFailures[] = {
