@@ -153,6 +153,9 @@ void SpoolerFixture::startSpooler() {
     win::CloseServiceHandle(service);
     win::CloseServiceHandle(manager);
     EXPECT_TRUE(waitForSpoolerState(win::SERVICE_RUNNING));
+    // Running is what the service manager says; the process it started loads the monitors
+    // in its own time, and says so once it has.
+    EXPECT_TRUE(win::host::waitServiceReady("Spooler", 30000));
 }
 
 } // namespace zq::spooler::test
