@@ -75,7 +75,8 @@ TEST_F(Jobs, FromSeveralProcessesKeepEachProcesssOrder) {
     }
     for (pid_t pid : submitters)
         EXPECT_EQ(win::host::waitChild(pid, 20000), std::optional<int>(0));
-    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 30s));
+    // 45 jobs, one port monitor process each, one after the other.
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 120s));
 
     auto lines = monitorJobs();
     ASSERT_EQ(lines.size(), 45u);

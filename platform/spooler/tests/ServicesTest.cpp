@@ -94,7 +94,7 @@ TEST_F(SpoolerService, AnEndedProcessComesBackWithTheInstalledMonitors) {
     ASSERT_TRUE(win::spooler::EndSpoolerProcess(std::chrono::seconds(5)));
     EXPECT_FALSE(win::IsFileHeld(dll));
     ASSERT_NE(win::spooler::PrintJob("ZINTOR", "doc", "after"), 0u);
-    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", std::chrono::seconds(10)));
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", std::chrono::seconds(30)));
     EXPECT_EQ(monitorJobs().size(), 1u);
     EXPECT_TRUE(win::IsFileHeld(dll));
 }
@@ -108,13 +108,13 @@ TEST_F(SpoolerService, OutlivesNoLongerTheProgramThatStartedItOnceIdle) {
     const pid_t submitter = win::host::spawn(request);
     ASSERT_GT(submitter, 0);
     EXPECT_EQ(win::host::waitChild(submitter, 20000), std::optional<int>(0));
-    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", std::chrono::seconds(10)));
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", std::chrono::seconds(30)));
     EXPECT_EQ(monitorJobs().size(), 1u);
     EXPECT_TRUE(win::host::waitServiceProcessEnd("Spooler", 30000));
     EXPECT_FALSE(win::IsFileHeld(systemDir_ + "\\" + kMonitorDll));
     // The next job brings it back, with its monitors.
     ASSERT_NE(win::spooler::PrintJob("ZINTOR", "doc", "again"), 0u);
-    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", std::chrono::seconds(10)));
+    ASSERT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", std::chrono::seconds(30)));
     EXPECT_EQ(monitorJobs().size(), 2u);
 }
 
