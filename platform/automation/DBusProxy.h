@@ -40,10 +40,9 @@ public:
     enum class Calls { Generic, Typed };
 
     // `interfaceName` is the D-Bus interface of the object's type ("" when unknown), that of
-    // `type` when it is given. With
-    // `type` (its description, known here), member names are looked up here; without it the
-    // peer is asked once per name for all its objects of that interface (for an object of no
-    // known interface, for all its proxies of that path).
+    // `type` when it is given. With `type` (its description, known here), member names are
+    // looked up here; without it the peer is asked once per name for all its objects of that
+    // interface (for an object of no known interface, for all its proxies of that path).
     // A sink's call waits for its client without a bound, but once this process is asked to
     // end (TerminationSignals.h) 5 s more at most (RPC_E_CALL_CANCELED then). A client that did
     // not answer so, or whose connection is found gone, is dropped at once (dropPeer).
