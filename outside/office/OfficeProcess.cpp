@@ -42,6 +42,10 @@ constexpr auto kEndTimeout = 10s;
 // The local UNO context the bridges to every office process hang on; made once.
 uno::Reference<uno::XComponentContext> localContext() {
     static const uno::Reference<uno::XComponentContext> context = [] {
+        // The bridges write to the offices' pipes: one whose office ended first (stopped at a
+        // bound, or ended by its own terminate) fails that write, instead of ending this
+        // process with SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
         // Without it the bootstrap cannot find the office's type and service files.
         setenv("URE_BOOTSTRAP", kFundamentalRc, 0);
         return cppu::defaultBootstrap_InitialComponentContext();
