@@ -4,6 +4,10 @@
 
 namespace zintor {
 
+namespace {
+constexpr std::string_view kSeparators = "\\/";
+} // namespace
+
 std::string GetFileExtension(std::string_view path) {
     auto dot = path.rfind('.');
     if (dot == std::string_view::npos)
@@ -12,7 +16,7 @@ std::string GetFileExtension(std::string_view path) {
 }
 
 std::string GetFileBaseName(std::string_view path) {
-    auto slash = path.rfind('\\');
+    auto slash = path.find_last_of(kSeparators);
     auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     auto dot = name.rfind('.');
     if (dot == std::string_view::npos)
@@ -21,7 +25,7 @@ std::string GetFileBaseName(std::string_view path) {
 }
 
 std::string GetFileFolder(std::string_view path) {
-    auto slash = path.rfind('\\');
+    auto slash = path.find_last_of(kSeparators);
     if (slash == std::string_view::npos)
         return "";
     return std::string(path.substr(0, slash + 1));

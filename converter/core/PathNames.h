@@ -1,7 +1,7 @@
 #pragma once
 
-// The server's path helpers. Only the backslash separates folders here; a forward slash is an
-// ordinary character, as the callers of these helpers expect.
+// The server's path helpers. A backslash and a forward slash both separate folders, as they do
+// for Windows itself: a client may name a host path such as /home/ann/out/report.pdf.
 
 #include <string>
 #include <string_view>
@@ -10,11 +10,11 @@
 namespace zintor {
 
 // The text after the last "." of the whole path ("" without a dot); a dot in a folder name
-// gives a result that holds a backslash.
+// gives a result that holds a separator.
 std::string GetFileExtension(std::string_view path);
-// The name after the last "\" up to its last "."; "" when that name has no dot.
+// The name after the last separator up to its last "."; "" when that name has no dot.
 std::string GetFileBaseName(std::string_view path);
-// The path up to and including the last "\"; "" when there is none.
+// The path up to and including the last separator; "" when there is none.
 std::string GetFileFolder(std::string_view path);
 
 // True when an item equals the text, both lower-cased.

@@ -187,7 +187,7 @@ bool BatchEngine::ConvertOne(std::size_t i, std::string& firstDst) {
     ConverterEvents& events = host_.Events();
     if (i == host_.List().Count())
         PutBackHeldOptions();
-    FileJob job = NameOutput(i);
+    FileJob job = NameOutput(i, firstDst);
     if (i == 1)
         firstDst = job.dst;
     events.BeginConvertion(job.src, host_.CombineMode() ? firstDst : job.dst);
@@ -213,7 +213,7 @@ void BatchEngine::PutBackHeldOptions() {
         s.Autolaunch = kAutomationTrue;
 }
 
-BatchEngine::FileJob BatchEngine::NameOutput(std::size_t i) {
+BatchEngine::FileJob BatchEngine::NameOutput(std::size_t i, const std::string& firstDst) {
     PrinterSettings& s = host_.Settings();
     FileJob job;
     job.position = i;
@@ -222,16 +222,20 @@ BatchEngine::FileJob BatchEngine::NameOutput(std::size_t i) {
     // In a merged batch, every document after the first goes on into the first one's PDF.
     if (s.CombineDocuments)
         return job;
-    if (!job.dst.empty()) {
-        s.OutputFile = GetFileBaseName(job.dst);
-        s.OutputFolder = GetFileFolder(job.dst);
+    // Also when no job has started that PDF yet (the documents before were empty workbooks):
+    // the merged PDF is where the events say it is.
+    const std::string& named = host_.CombineMode() && i > 1 && job.dst.empty() ? firstDst : job.dst;
+    if (!named.empty()) {
+        s.OutputFile = GetFileBaseName(named);
+        s.OutputFolder = GetFileFolder(named);
+        pdf_ = win::MachinePath::find(named);
     } else {
         s.OutputFile = GetFileFolder(job.src) + GetFileBaseName(job.src) + kPdfExtension;
         s.OutputFolder = GetFileFolder(job.src);
         job.dst = s.OutputFile;
         host_.List().Item(i).FileDst = job.dst;
+        pdf_ = win::MachinePath::find(job.dst);
     }
-    pdf_ = win::MachinePath::find(job.dst);
     pdfSources_.clear();
     return job;
 }
@@ -256,10 +260,17 @@ void BatchEngine::PrintNamed(FileJob& job) {
 
 void BatchEngine::ReportMerged(const FileJob& job, const std::string& firstDst) {
     ConverterEvents& events = host_.Events();
-    events.EndConvertion(job.src, firstDst, true);
+    const bool emptyWorkbook = host_.Errors().type() == ExcelFileEmpty;
+    mergedMade_ = mergedMade_ || job.made;
+    // A printed document is in the merged PDF only when its job changed that PDF; one that
+    // added nothing leaves it as the documents before it made it, if they did.
+    const bool inPdf = job.converted ? job.made : mergedMade_ && pdf_ && FileExists(*pdf_);
+    if (!inPdf && job.named && !emptyWorkbook)
+        host_.Errors().Record(errors::PdfFileNotFound(host_.Text(), job.src));
+    events.EndConvertion(job.src, firstDst, inPdf);
     events.FileConverted(job.src, firstDst);
     // An empty workbook made no PDF: the next file starts it again.
-    if (host_.Errors().type() == ExcelFileEmpty)
+    if (emptyWorkbook)
         host_.Errors().ClearType();
     else
         host_.Settings().CombineDocuments = true;

@@ -45,7 +45,8 @@ private:
     // Before the last file: the options a merged batch held back for its end.
     void PutBackHeldOptions();
     // The document and the PDF it goes to, written into the settings unless it is appended.
-    FileJob NameOutput(std::size_t position);
+    // An entry after the first of a merged batch goes to `firstDst`.
+    FileJob NameOutput(std::size_t position, const std::string& firstDst);
     // Prints the document when the product can be given the PDF's name.
     void PrintNamed(FileJob& job);
     // The end of the document's conversion, into the merged PDF or into a PDF of its own.
@@ -68,6 +69,8 @@ private:
     bool restoreAutolaunch_ = false;
     // Something of this batch went to the printer.
     bool printedInBatch_ = false;
+    // A job of this merged batch made its PDF.
+    bool mergedMade_ = false;
     // The PDFs this batch made or makes, lower-cased, one document each (not merged).
     std::set<std::string> destinations_;
     // The documents of the list, as its check found them.

@@ -7,7 +7,7 @@
 
 using namespace zintor;
 
-TEST(PathNames, SplitOnBackslashesOnly) {
+TEST(PathNames, SplitAtEitherSlash) {
     struct Case {
         const char* path;
         const char* extension;
@@ -20,7 +20,10 @@ TEST(PathNames, SplitOnBackslashesOnly) {
         {"C:\\out\\result", "", "", "C:\\out\\"},
         {"C:\\my.docs\\readme", "docs\\readme", "", "C:\\my.docs\\"},
         {"report.doc", "doc", "report", ""},
-        {"/home/ann/a.doc", "doc", "/home/ann/a", ""},
+        {"/home/ann/a.doc", "doc", "a", "/home/ann/"},
+        {"/home/ann/out/first.pdf", "pdf", "first", "/home/ann/out/"},
+        {"C:\\out/sub\\x.pdf", "pdf", "x", "C:\\out/sub\\"},
+        {"/my.docs/readme", "docs/readme", "", "/my.docs/"},
         {"C:\\dir\\", "", "", "C:\\dir\\"},
         {"", "", "", ""},
     };

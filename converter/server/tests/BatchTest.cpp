@@ -192,7 +192,8 @@ TEST_F(ABatch, RaisesTheEventsOfEachKindOfFile) {
         const char* name;
         bool merged;
         bool routeOk;
-        bool pdf; // present after the job (made by it, or left by an earlier file)
+        bool pdf; // present after the job (made by it, or left by an earlier file; merged:
+                  // appended to by it)
         std::vector<std::string> second; // events of the second file after its progress
     };
     const std::string a = "C:\\docs\\a.doc";
@@ -200,7 +201,13 @@ TEST_F(ABatch, RaisesTheEventsOfEachKindOfFile) {
     const std::string aPdf = "C:\\docs\\a.pdf";
     const std::string bPdf = "C:\\docs\\b.pdf";
     const std::vector<Case> cases = {
-        {"merged, printed", true, true, false, {end(b, aPdf, true), converted(b, aPdf)}},
+        {"merged, printed", true, true, true, {end(b, aPdf, true), converted(b, aPdf)}},
+        // The job ended but the merged PDF is as the first document left it.
+        {"merged, printed, not appended",
+         true,
+         true,
+         false,
+         {end(b, aPdf, false), converted(b, aPdf)}},
         {"merged, failed",
          true,
          false,
@@ -234,7 +241,7 @@ TEST_F(ABatch, RaisesTheEventsOfEachKindOfFile) {
             failingOpens.insert(b);
         if (c.pdf) {
             if (c.routeOk)
-                pdfOfJob["Presentation"] = bPdf;
+                pdfOfJob["Presentation"] = c.merged ? aPdf : bPdf;
             else
                 win::WriteWholeFile(bPdf, "%PDF");
         }
@@ -255,7 +262,7 @@ TEST_F(ABatch, RaisesTheEventsOfEachKindOfFile) {
         expected.push_back("BatchTerminated");
         EXPECT_EQ(seen, expected);
         EXPECT_EQ(pauses, 2);
-        if (!c.merged && !(c.pdf && c.routeOk)) {
+        if (c.routeOk ? !c.pdf : !c.merged) {
             EXPECT_EQ(converter->ErrType(), zintor::PDFFileNotFound);
             EXPECT_EQ(converter->ErrNumber(), static_cast<std::int32_t>(0x80040007u));
             EXPECT_EQ(converter->ErrLibelle(), "Can't generate file " + b + " ");
@@ -318,6 +325,7 @@ TEST_F(ABatch, MailsAndShowsAMergedPdfAfterItsLastJobOnly) {
     const auto c = document("c.txt");
     converter->SetEMail(-1);
     converter->SetAutolaunch(-1);
+    pdfOfJob = {{"Word", "C:\\out\\all.pdf"}};
     runMerged({a, b, c}, "C:\\out\\all.pdf");
     EXPECT_EQ(jobValues("Email"), (Seen{"0", "0", "1"}));
     EXPECT_EQ(jobValues("Autolaunch"), (Seen{"0", "0", "1"}));
@@ -335,6 +343,7 @@ TEST_F(ABatch, LeavesMailOffWhenAMergedBatchIsCancelled) {
     const auto b = document("b.doc");
     converter->SetEMail(-1);
     atPrintOut = [this] { converter->Cancel(); };
+    pdfOfJob = {{"Word", "C:\\docs\\a.pdf"}};
     runMerged({a, b});
     EXPECT_EQ(jobs.size(), 1u);
     EXPECT_EQ(converter->EMail(), 0);
@@ -378,18 +387,43 @@ TEST_F(ABatch, StartsTheMergedPdfAgainAfterAnEmptyWorkbook) {
     const auto book = document("book.xls");
     const auto a = document("a.doc");
     office.AddWorkbook(book, {{zq::fake::FakeSheet{}}});
-    runMerged({book, a});
     const std::string first = "C:\\docs\\book.pdf";
+    pdfOfJob = {{"Word", first}};
+    runMerged({book, a});
+    // The empty workbook is in no PDF; the next document starts the merged PDF where the
+    // events say it is.
     EXPECT_EQ(seen,
               (Seen{"BatchStarted", begin(book, first), progress(50), end(book, first, false),
-                    end(book, first, true), converted(book, first), begin(a, first), progress(100),
-                    end(a, first, true), converted(a, first), "BatchTerminated"}));
+                    end(book, first, false), converted(book, first), begin(a, first),
+                    progress(100), end(a, first, true), converted(a, first), "BatchTerminated"}));
     EXPECT_EQ(converter->ErrType(), zintor::NoError);
     EXPECT_EQ(converter->ErrNumber(), static_cast<std::int32_t>(0x80040009u));
     EXPECT_EQ(converter->ErrLibelle(), "Excel file empty :  " + book);
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].at("Output File"), "C:\\docs\\a.pdf");
+    EXPECT_EQ(jobs[0].at("Output File"), "book");
+    EXPECT_EQ(jobs[0].at("Output Folder"), "C:\\docs\\");
     EXPECT_EQ(jobs[0].at("Combine Documents"), "0");
+}
+
+TEST_F(ABatch, ReportsNoDocumentOfAMergedBatchConvertedWhenItsPdfIsMissing) {
+    const auto a = document("a.doc");
+    const auto b = document("b.doc");
+    const std::string all = "C:\\out\\all.pdf";
+    // The jobs end but put no PDF at the destination; an older PDF there is not theirs.
+    pdfOfJob = {};
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "an older PDF there" : "nothing there");
+        seen.clear();
+        win::DeleteFile(all);
+        if (older)
+            win::WriteWholeFile(all, "%PDF of an earlier batch");
+        runMerged({a, b}, all);
+        EXPECT_EQ(seen, (Seen{"BatchStarted", begin(a, all), progress(50), end(a, all, false),
+                              converted(a, all), begin(b, all), progress(100), end(b, all, false),
+                              converted(b, all), "BatchTerminated"}));
+        EXPECT_EQ(converter->ErrType(), zintor::PDFFileNotFound);
+        EXPECT_EQ(converter->ErrLibelle(), "Can't generate file " + b + " ");
+    }
 }
 
 TEST_F(ABatch, FailsADocumentWhoseOutputNameCannotBeGivenAndGoesOn) {

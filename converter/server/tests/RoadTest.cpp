@@ -22,6 +22,7 @@
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -192,6 +193,42 @@ TEST_F(TheRoadOfADocument, AMergedBatchBecomesOnePdfAtTheFirstDestination) {
     EXPECT_EQ(zq::test::PdfPageCount(host(merged)), 2) << productLog();
     EXPECT_FALSE(fs::exists(host("C:\\docs\\second.pdf")));
     EXPECT_EQ(settingsFile(), settingsBefore);
+}
+
+// A client may name its PDF by a host path, as it names its documents.
+TEST_F(TheRoadOfADocument, PutsThePdfAtAHostPathDestinationInBothModes) {
+    const fs::path out = machine.path() / "host out";
+    fs::create_directories(out);
+    const std::string a = document("a.doc");
+    const std::string b = document("b.doc");
+    for (const bool merged : {false, true}) {
+        SCOPED_TRACE(merged ? "merged" : "one PDF each");
+        ended.clear();
+        terminated = false;
+        const std::string pdf = (out / (merged ? "merged.pdf" : "first.pdf")).string();
+        if (merged) {
+            const std::vector<std::string> sources = {a, b};
+            converter->ConvertListOfFile(
+                zintor::ItemSource{2, [sources](std::size_t k) { return sources[k - 1]; }}, pdf);
+        } else {
+            converter->ClearListOfFile();
+            converter->AddFile(a, pdf);
+            converter->StartBatch();
+        }
+        runBatch();
+        std::vector<std::string> expected = {a + " > " + pdf + " ok"};
+        if (merged)
+            expected.push_back(b + " > " + pdf + " ok");
+        EXPECT_EQ(ended, expected) << converter->ErrLibelle() << "\n" << productLog();
+        EXPECT_EQ(zq::test::PdfPageCount(pdf), merged ? 2 : 1) << productLog();
+        // Shared as its document is, not left to its owner alone.
+        EXPECT_EQ(permissionsOf(pdf), permissionsOf(host(a)));
+    }
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(out))
+        made.push_back(entry.path().filename().string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"first.pdf", "merged.pdf"}));
 }
 
 TEST_F(TheRoadOfADocument, TakesAJobThatDidNotEndInTimeOffThePrinter) {
