@@ -5,7 +5,9 @@
 #include "msgloop/MessageLoop.h"
 #include "registry/zqRegistry.h"
 #include "routes/RouteHost.h"
+#include "routes/ServerLog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -18,6 +20,39 @@ namespace {
 constexpr std::chrono::milliseconds kIdleWait{10};
 // How often the printer's queue is looked at: the job leaving it unreported is rare.
 constexpr std::chrono::milliseconds kQueueLook{100};
+// How long jobs taken off the printer may take to leave its queue.
+constexpr std::chrono::seconds kDeletedJobsLeave{30};
+
+bool contains(const std::vector<std::uint32_t>& jobs, std::uint32_t id) {
+    return std::find(jobs.begin(), jobs.end(), id) != jobs.end();
+}
+
+// The jobs an end must outlast: none when the job just sent was alone on the printer, else
+// every job there before it was sent or now.
+std::vector<std::uint32_t> JobsToOutlast(RouteHost& host) {
+    std::vector<std::uint32_t> jobs = host.JobsBeforeJob();
+    const auto now = host.PrinterJobs().value_or(std::vector<std::uint32_t>{});
+    if (jobs.empty() && now.size() <= 1)
+        return {};
+    for (const std::uint32_t id : now) {
+        if (!contains(jobs, id))
+            jobs.push_back(id);
+    }
+    return jobs;
+}
+
+// A queue that cannot be looked at holds none of them.
+bool AnyOnPrinter(RouteHost& host, const std::vector<std::uint32_t>& jobs) {
+    if (jobs.empty())
+        return false;
+    const auto now = host.PrinterJobs();
+    return now && std::any_of(now->begin(), now->end(),
+                              [&](std::uint32_t id) { return contains(jobs, id); });
+}
+
+std::string JobsText(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " print job" : " print jobs");
+}
 
 } // namespace
 
@@ -42,6 +77,7 @@ void WaitEndConvert(RouteHost& host, PendingError& pending) {
     const std::string settingsPath = host.Settings().SettingsPath;
     const auto deadline = std::chrono::steady_clock::now() + EndConvertTimeout(registry);
     auto nextQueueLook = std::chrono::steady_clock::now();
+    const std::vector<std::uint32_t> outlast = JobsToOutlast(host);
     std::unique_ptr<win::zqIniFile> ini;
     for (;;) {
         if (!ini)
@@ -49,7 +85,7 @@ void WaitEndConvert(RouteHost& host, PendingError& pending) {
         if (ini->LoadFile(settingsPath) != 0)
             break;
         win::PumpMessages();
-        if (registry.ReadValue("EndConvert", "") == "TRUE")
+        if (registry.ReadValue("EndConvert", "") == "TRUE" && !AnyOnPrinter(host, outlast))
             break;
         win::PumpMessages();
         if (pending.IsPending())
@@ -73,6 +109,34 @@ void WaitEndConvert(RouteHost& host, PendingError& pending) {
         }
     }
     registry.WriteValue("EndConvert", "TRUE", "");
+}
+
+void WaitForFreePrinter(RouteHost& host) {
+    const auto found = host.PrinterJobs();
+    if (!found || found->empty())
+        return;
+    auto deadline = std::chrono::steady_clock::now() + EndConvertTimeout(host.Registry());
+    bool deleted = false;
+    for (;;) {
+        const auto jobs = host.PrinterJobs();
+        if (!jobs || jobs->empty())
+            break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            if (deleted)
+                break;
+            // A job stopped where it prints leaves the queue once the spooler has reaped it.
+            host.DeletePrinterJobs();
+            deleted = true;
+            deadline = std::chrono::steady_clock::now() + kDeletedJobsLeave;
+        }
+        win::PumpMessages();
+        win::WaitMessage(kQueueLook);
+    }
+    LogServerEvent("the printer ZINTOR held " + JobsText(found->size()) +
+                   " of no running batch when a batch started; " +
+                   (deleted ? "they had not ended within EndConvertTimeout and were taken off the "
+                              "printer before its first job"
+                            : "its first job was sent once they had ended"));
 }
 
 } // namespace zintor

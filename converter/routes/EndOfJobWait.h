@@ -5,6 +5,10 @@
 // route has a failure pending, when the job has left the printer without its end reported,
 // or when the job has taken longer than the bound. Messages are dispatched between the polls,
 // so clients' calls and timers are served meanwhile.
+//
+// The end-process program says only that some job ended. When another job was on the printer
+// as this one was sent (one a batch that died left there), its end may come first, so the
+// end is taken only once every job that was there then has left the printer.
 
 #include "routes/RouteFailure.h"
 
@@ -45,5 +49,11 @@ inline constexpr const char* kEndConvertMissingText =
 // unfinished jobs off the printer). Writes "EndConvert" = "TRUE" when it ends without a
 // failure of its own.
 void WaitEndConvert(RouteHost& host, PendingError& pending);
+
+// Before a batch's first job: every job on the printer then is one of no running batch (a
+// server that died left it), whose end would be taken for that first job's and whose PDF
+// would be made under its names. Waits, dispatching messages, until the printer holds no job,
+// at most EndConvertTimeout, and then takes what is left off it; the server's log says so.
+void WaitForFreePrinter(RouteHost& host);
 
 } // namespace zintor

@@ -50,7 +50,7 @@ bool ConvertExcelFile(RouteHost& host, const std::string& src) {
         RunStep(pending, [&] {
             sheet = Call(mdlExcelTest::ActiveSheets(excel), "Item", {Variant(i)}).toObject();
         });
-        RunStep(pending, [&] { WriteEndConvert(host, "FALSE"); });
+        RunStep(pending, [&] { ExpectJobEnd(host); });
         RunStep(pending, [&] {
             host.Registry().SetValue(static_cast<win::LONG>(win::HKEY_CURRENT_USER), kServerKey, 1,
                                      "EndProcessFile", settings.OutputFile);

@@ -27,14 +27,19 @@ void DeletePrinterJobs(const std::string& printer) {
     win::ClosePrinter(handle);
 }
 
-bool PrinterHoldsJobs(const std::string& printer) {
+std::optional<std::vector<std::uint32_t>> PrinterJobIds(const std::string& printer) {
     win::HANDLE handle = 0;
     if (!win::OpenPrinter(printer, &handle, nullptr))
-        return true;
+        return std::nullopt;
     std::vector<win::JOB_INFO_1> jobs;
     const bool listed = win::EnumJobs(handle, 0, 0xFFFFFFFFu, 1, &jobs);
     win::ClosePrinter(handle);
-    return !listed || !jobs.empty();
+    if (!listed)
+        return std::nullopt;
+    std::vector<std::uint32_t> ids;
+    for (const auto& job : jobs)
+        ids.push_back(job.JobId);
+    return ids;
 }
 
 } // namespace zintor

@@ -3,7 +3,9 @@
 // The printers installed on the machine, as the installation check visits them, and their
 // queues.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,8 @@ std::vector<std::string> InstalledPrinterNames();
 // printer or the spooler cannot be reached.
 void DeletePrinterJobs(const std::string& printer);
 
-// False only when the spooler says the printer's queue holds no job, queued or printing;
-// true while it holds one or when the printer or the spooler cannot be reached.
-bool PrinterHoldsJobs(const std::string& printer);
+// The identifiers of the jobs on the printer, queued or printing, in the order they print;
+// nothing when the printer or the spooler cannot be reached.
+std::optional<std::vector<std::uint32_t>> PrinterJobIds(const std::string& printer);
 
 } // namespace zintor

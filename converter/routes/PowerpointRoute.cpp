@@ -26,7 +26,7 @@ DispatchPtr PrintOptions(const DispatchPtr& presentation) {
 } // namespace
 
 bool ConvertPowerpointFile(RouteHost& host, const std::string& src) {
-    WriteEndConvert(host, "FALSE");
+    ExpectJobEnd(host);
 
     PendingError pending;
     DispatchPtr& powerpoint = host.PowerpointApp();

@@ -11,8 +11,14 @@ void ReportError(RouteHost& host, const ErrorReport& report) {
         win::MessageBox(errors.text(), host.Text().ErrorTitleBox, win::MB_OK | report.icon);
 }
 
-void WriteEndConvert(RouteHost& host, const std::string& value) {
-    host.Registry().WriteValue("EndConvert", value, "");
+bool RouteHost::PrinterHoldsJobs() {
+    const auto jobs = PrinterJobs();
+    return !jobs || !jobs->empty();
+}
+
+void ExpectJobEnd(RouteHost& host) {
+    host.Registry().WriteValue("EndConvert", "FALSE", "");
+    host.jobsBeforeJob_ = host.PrinterJobs().value_or(std::vector<std::uint32_t>{});
 }
 
 } // namespace zintor

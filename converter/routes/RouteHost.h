@@ -9,7 +9,10 @@
 #include "core/ErrorState.h"
 #include "core/PrinterSettings.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace win {
 class zqRegistry;
@@ -35,9 +38,16 @@ public:
     // Takes every job off the printer "ZINTOR" after a wait that passed its bound, so that
     // none of them makes its PDF later under another document's name.
     virtual void DeletePrinterJobs() = 0;
-    // Whether the printer "ZINTOR" may still be working on a job: false once its queue is
-    // known to be empty.
-    virtual bool PrinterHoldsJobs() = 0;
+    // The jobs on the printer "ZINTOR", queued or printing, in the order they print; nothing
+    // when its queue cannot be looked at.
+    virtual std::optional<std::vector<std::uint32_t>> PrinterJobs() = 0;
+    // Whether the printer may still be working on a job: false once its queue is known to be
+    // empty.
+    bool PrinterHoldsJobs();
+
+    // The jobs that were on the printer when "EndConvert" was last set to "FALSE" for a job:
+    // none of them is that job.
+    const std::vector<std::uint32_t>& JobsBeforeJob() const { return jobsBeforeJob_; }
 
     // Whether the route sent anything to the printer: a merged batch appends the next
     // document only to a PDF that this batch started.
@@ -45,13 +55,17 @@ public:
     bool Printed() const { return printed_; }
 
 private:
+    friend void ExpectJobEnd(RouteHost& host);
+
     bool printed_ = false;
+    std::vector<std::uint32_t> jobsBeforeJob_;
 };
 
 // Stores the report as ErrGestion asks and shows the server's own box when it asks for one.
 void ReportError(RouteHost& host, const ErrorReport& report);
 
-// "EndConvert" in the server's key.
-void WriteEndConvert(RouteHost& host, const std::string& value);
+// Before a job is sent: "EndConvert" in the server's key becomes "FALSE", and the jobs on the
+// printer now are noted (JobsBeforeJob).
+void ExpectJobEnd(RouteHost& host);
 
 } // namespace zintor

@@ -35,7 +35,7 @@ DispatchPtr Documents(const DispatchPtr& word) {
 } // namespace
 
 bool ConvertWordFile(RouteHost& host, const std::string& src) {
-    WriteEndConvert(host, "FALSE");
+    ExpectJobEnd(host);
 
     PendingError pending;
     DispatchPtr& word = host.WordApp();

@@ -10,6 +10,7 @@
 #include "files/Files.h"
 #include "machine/ComError.h"
 #include "registry/zqRegistry.h"
+#include "routes/EndOfJobWait.h"
 #include "routes/OfficeApplications.h"
 #include "routes/OfficeRoutes.h"
 #include "routes/PrinterSettingsFile.h"
@@ -130,6 +131,10 @@ bool BatchEngine::CheckList() {
 }
 
 void BatchEngine::ConvertFiles() {
+    {
+        ServerRouteHost route(host_);
+        WaitForFreePrinter(route);
+    }
     host_.SettingsFile().SetLock(true);
     std::exception_ptr failure;
     try {

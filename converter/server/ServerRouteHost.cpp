@@ -42,8 +42,8 @@ void ServerRouteHost::DeletePrinterJobs() {
     zintor::DeletePrinterJobs(kPrinterName);
 }
 
-bool ServerRouteHost::PrinterHoldsJobs() {
-    return zintor::PrinterHoldsJobs(kPrinterName);
+std::optional<std::vector<std::uint32_t>> ServerRouteHost::PrinterJobs() {
+    return PrinterJobIds(kPrinterName);
 }
 
 } // namespace zintor

@@ -25,7 +25,7 @@ public:
     win::automation::DispatchPtr& PowerpointApp() override;
 
     void DeletePrinterJobs() override;
-    bool PrinterHoldsJobs() override;
+    std::optional<std::vector<std::uint32_t>> PrinterJobs() override;
 
 private:
     BatchHost& batch_;

@@ -10,6 +10,7 @@
 #include "testsupport/TestMachine.h"
 #include "ui/MessageBox.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,9 @@ public:
     win::automation::DispatchPtr& ExcelApp() override { return excel; }
     win::automation::DispatchPtr& PowerpointApp() override { return powerpoint; }
     void DeletePrinterJobs() override { ++jobDeletions; }
-    bool PrinterHoldsJobs() override { return printerHoldsJobs; }
+    std::optional<std::vector<std::uint32_t>> PrinterJobs() override {
+        return printerJobs ? printerJobs() : std::nullopt;
+    }
 
     // The server key's value, or a key of the settings file as it is on disk now.
     std::string Value(const std::string& name);
@@ -50,8 +53,9 @@ public:
     win::automation::DispatchPtr powerpoint;
     int saves = 0;
     int jobDeletions = 0;
-    // A printer whose jobs never end unless a test says they did.
-    bool printerHoldsJobs = true;
+    // The printer's queue as a test plays it; without one the queue cannot be looked at, so
+    // the jobs never end unless the end-process program says they did.
+    std::function<std::optional<std::vector<std::uint32_t>>()> printerJobs;
     // Saves from this one on return false.
     int failSavesFrom = -1;
 };

@@ -6,8 +6,10 @@
 #include "files/Files.h"
 #include "machine/Machine.h"
 #include "msgloop/MessageLoop.h"
+#include "routes/ServerLog.h"
 #include "routes/testing/FakeEndProcess.h"
 #include "routes/testing/TestRouteHost.h"
+#include "system/MachineLog.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using zq::fake::FakeEndProcess;
+using Jobs = std::vector<std::uint32_t>;
 
 struct AnEndOfJobWait : ::testing::Test {
     zq::fake::TestRouteHost host;
@@ -83,15 +86,17 @@ TEST_F(AnEndOfJobWait, EndsAtOnceWhenTheJobLeftThePrinterUnreported) {
         const char* endConvert; // as the job left it
         bool failed;
     };
+    bool printing = true;
+    host.printerJobs = [&] { return printing ? Jobs{1} : Jobs{}; };
     for (const Case& c : {Case{"FALSE", true}, Case{"TRUE", false}}) {
         host.registry->WriteValue("EndConvert", "FALSE", "");
         zintor::PendingError result;
         // The job is printing at first, then leaves the printer.
         after(100ms, [&] {
             host.registry->WriteValue("EndConvert", c.endConvert, "");
-            host.printerHoldsJobs = false;
+            printing = false;
         });
-        host.printerHoldsJobs = true;
+        printing = true;
         zintor::WaitEndConvert(host, result);
         EXPECT_EQ(result.IsPending(), c.failed) << c.endConvert;
         if (c.failed) {
@@ -100,6 +105,85 @@ TEST_F(AnEndOfJobWait, EndsAtOnceWhenTheJobLeftThePrinterUnreported) {
         }
         EXPECT_EQ(host.jobDeletions, 0);
         EXPECT_EQ(host.Value("EndConvert"), "TRUE");
+    }
+}
+
+// Job 7 was left on the printer by a batch that died; its end, reported in the same value,
+// comes before that of job 8, this document's.
+TEST_F(AnEndOfJobWait, TakesNoEndWhileAJobThatWasOnThePrinterBeforeItsOwnIsThere) {
+    setBound("600");
+    struct Case {
+        const char* what;
+        Jobs beforeSent, sent;
+    };
+    const Case cases[] = {
+        {"printing as the job was sent", {7}, {7, 8}},
+        {"gone by the time the job was sent", {7}, {8}},
+        {"sent while the document was opened", {}, {7, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Jobs queue = c.beforeSent;
+        host.printerJobs = [&] { return queue; };
+        zintor::ExpectJobEnd(host);
+        queue = c.sent;
+        bool ownEnded = false;
+        after(50ms, [&] {
+            host.registry->WriteValue("EndConvert", "TRUE", "");
+            queue = {8};
+            // Only a wait that took job 7's end for its own has ended by now.
+            after(300ms, [&] {
+                ownEnded = true;
+                host.registry->WriteValue("EndConvert", "TRUE", "");
+                queue = {};
+            });
+        });
+        zintor::WaitEndConvert(host, pending);
+        EXPECT_TRUE(ownEnded);
+        EXPECT_FALSE(pending.IsPending());
+    }
+}
+
+TEST_F(AnEndOfJobWait, StartsABatchOnlyOnceThePrinterHoldsNoJobOfABatchThatDied) {
+    struct Case {
+        const char* what;
+        const char* bound;
+        bool jobEnds;
+        std::size_t deletions;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"the job ends", "600", true, 0, "; its first job was sent once they had ended"},
+        {"the job outlasts the bound", "0.3", false, 1,
+         "; they had not ended within EndConvertTimeout and were taken off the printer before "
+         "its first job"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setBound(c.bound);
+        host.jobDeletions = 0;
+        Jobs queue = {5};
+        // A job taken off the printer leaves it.
+        host.printerJobs = [&] { return host.jobDeletions > 0 ? Jobs{} : queue; };
+        if (c.jobEnds)
+            after(200ms, [&] { queue = {}; });
+        const auto logged = win::host::machineLines(zintor::kServerLogName).size();
+        zintor::WaitForFreePrinter(host);
+        EXPECT_EQ(host.jobDeletions, c.deletions);
+        const auto lines = win::host::machineLines(zintor::kServerLogName);
+        ASSERT_EQ(lines.size(), logged + 1);
+        EXPECT_NE(lines.back().find("the printer ZINTOR held 1 print job of no running batch when "
+                                    "a batch started" +
+                                    c.logged),
+                  std::string::npos)
+            << lines.back();
+    }
+    // A free printer, or one whose queue cannot be looked at, is no reason to wait.
+    for (const std::optional<Jobs>& queue : {std::optional<Jobs>(Jobs{}), std::optional<Jobs>()}) {
+        host.printerJobs = [&] { return queue; };
+        const auto logged = win::host::machineLines(zintor::kServerLogName).size();
+        zintor::WaitForFreePrinter(host);
+        EXPECT_EQ(win::host::machineLines(zintor::kServerLogName).size(), logged);
     }
 }
 

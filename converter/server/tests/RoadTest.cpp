@@ -12,9 +12,12 @@
 #include "printer/ChildProcess.h"
 #include "printer/testing/PrinterInstallation.h"
 #include "registry/Registry.h"
+#include "routes/InstalledPrinters.h"
+#include "routes/ServerLog.h"
 #include "routes/testing/FakeOffice.h"
 #include "server/cZintorConverter.h"
 #include "spooler/PrintQueue.h"
+#include "system/MachineLog.h"
 #include "testsupport/MachineProcesses.h"
 #include "testsupport/MessagePump.h"
 #include "testsupport/ProgramOutput.h"
@@ -29,6 +32,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -249,6 +253,31 @@ TEST_F(TheRoadOfADocument, TakesAJobThatDidNotEndInTimeOffThePrinter) {
         [this] { return zq::test::MachineProcesses(machine.path()).size() == 1; }, 30s))
         << zq::test::MachineProcesses(machine.path()).size() << " processes";
     EXPECT_FALSE(fs::exists(host("C:\\docs\\a.pdf")));
+}
+
+// A server killed in the middle of its batch left a job on the printer that never ends; the
+// next batch would queue behind it, or take its end for its own.
+TEST_F(TheRoadOfADocument, SendsNoJobWhileAJobOfABatchThatDiedIsOnThePrinter) {
+    win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "2");
+    win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "Lock", "TRUE");
+    ASSERT_NE(win::spooler::PrintJob("ZINTOR", "left behind", "%!PS\n{} loop\n"), 0u);
+    std::optional<std::vector<std::uint32_t>> queueAtPrintOut;
+    atPrintOut = [&] {
+        queueAtPrintOut = zintor::PrinterJobIds("ZINTOR");
+        // This batch's own job ends in its own time, however busy the machine.
+        win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "60");
+    };
+    const std::string a = document("a.doc");
+    converter->AddFile(a);
+    converter->StartBatch();
+    runBatch();
+    EXPECT_EQ(ended, (std::vector<std::string>{a + " > C:\\docs\\a.pdf ok"})) << productLog();
+    EXPECT_EQ(queueAtPrintOut, std::vector<std::uint32_t>{});
+    EXPECT_EQ(zq::test::PdfPageCount(host("C:\\docs\\a.pdf")), 1) << productLog();
+    const auto logged = win::host::machineLines(zintor::kServerLogName);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.back().find("taken off the printer before its first job"), std::string::npos)
+        << logged.back();
 }
 
 TEST_F(TheRoadOfADocument, FailsADocumentWhoseJobMadeNoPdfAndKeepsTheOlderOne) {
