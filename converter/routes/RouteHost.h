@@ -35,8 +35,9 @@ public:
     virtual win::automation::DispatchPtr& ExcelApp() = 0;
     virtual win::automation::DispatchPtr& PowerpointApp() = 0;
 
-    // Takes every job off the printer "ZINTOR" after a wait that passed its bound, so that
-    // none of them makes its PDF later under another document's name.
+    // Takes every job off the printer "ZINTOR" after a wait that passed its bound (a job's, or
+    // a batch's for jobs of no running batch), so that none of them makes its PDF later under
+    // another document's name.
     virtual void DeletePrinterJobs() = 0;
     // The jobs on the printer "ZINTOR", queued or printing, in the order they print; nothing
     // when its queue cannot be looked at.
