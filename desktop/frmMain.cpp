@@ -267,8 +267,14 @@ void frmMain::setLanguage(const std::string& value) {
 }
 
 void frmMain::ss_app_language_item_Click(int index) {
-    if (ui::Menu* item = ss_app_language.child("ss_app_language_item", index))
+    ui::Menu* item = ss_app_language.child("ss_app_language_item", index);
+    if (!item)
+        return;
+    try {
         setLanguage(item->Caption());
+    } catch (const win::ComError& e) {
+        showServerFailure(e, false);
+    }
 }
 
 void frmMain::ss_app_skin_item_Click(int index) {

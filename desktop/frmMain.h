@@ -11,6 +11,7 @@
 #include "Program.h"
 #include "automation/Dispatch.h"
 #include "automation/ServerEndWatch.h"
+#include "machine/ComError.h"
 #include "ui/CommonDialog.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
@@ -156,6 +157,11 @@ private:
     void moveSelected(Move move);
     void added(const std::string& document);
     void showServerFailure(const std::string& reason, bool converting);
+    // Every failed call into the server is said through these: once the server has gone,
+    // in the window's own words (the bus's would only say that a name has no owner).
+    std::string failureText(const win::ComError& error) const;
+    void showServerFailure(const win::ComError& error, bool converting);
+    std::string serverText(const win::automation::ReadOnlyPropertyId& property) const;
     void startBatch(const std::vector<std::string>& entries);
     void offerMergedFile();
     void serverEnded();

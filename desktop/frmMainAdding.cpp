@@ -79,7 +79,7 @@ void frmMain::ss_lst_add_Click() {
             added(name);
         }
     } catch (const win::ComError& e) {
-        showServerFailure(e.description(), false);
+        showServerFailure(e, false);
     }
     applyMailOptionRule();
 }
@@ -94,7 +94,7 @@ void frmMain::LstFile_OLEDragDrop(const std::vector<std::string>& files) {
                 }
             }
         } catch (const win::ComError& e) {
-            showServerFailure(e.description(), false);
+            showServerFailure(e, false);
         }
     }
     applyMailOptionRule();

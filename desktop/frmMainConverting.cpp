@@ -35,13 +35,14 @@ bool nameOneFile(const std::string& a, const std::string& b) {
     return hostA->lexically_normal() == hostB->lexically_normal();
 }
 
-std::string serverText(const automation::DispatchPtr& server,
-                       const automation::ReadOnlyPropertyId& property) {
-    try {
-        return automation::Get(server, property).toString();
-    } catch (const win::ComError& e) {
-        return e.description();
-    }
+// A call that found the server gone fails as the bus fails a call to a peer that has left
+// (its name unknown, the answer or the object lost), and the server has left the bus: a
+// server that answers with such a code of its own is still there.
+bool serverGone(const win::ComError& error, const automation::DispatchPtr& server) {
+    const win::HRESULT code = error.code();
+    return (code == win::RPC_E_SERVER_UNAVAILABLE_HR || code == win::RPC_E_CALL_FAILED_HR ||
+            code == automation::RPC_E_DISCONNECTED) &&
+           !automation::ServerRunning(server);
 }
 
 } // namespace
@@ -50,6 +51,22 @@ void frmMain::showServerFailure(const std::string& reason, bool converting) {
     const InterfaceTexts& t = texts();
     win::MessageBox(converting ? t.ErrorZintorConvert + " :\r\n" + reason : reason,
                     t.ErrorWindowTitle, win::MB_OK | win::MB_ICONERROR);
+}
+
+std::string frmMain::failureText(const win::ComError& error) const {
+    return serverGone(error, Vantrel) ? ownTexts_.serverEnded() : error.description();
+}
+
+void frmMain::showServerFailure(const win::ComError& error, bool converting) {
+    showServerFailure(failureText(error), converting);
+}
+
+std::string frmMain::serverText(const automation::ReadOnlyPropertyId& property) const {
+    try {
+        return automation::Get(Vantrel, property).toString();
+    } catch (const win::ComError& e) {
+        return failureText(e);
+    }
 }
 
 void frmMain::LblConvert_Click() {
@@ -104,7 +121,7 @@ void frmMain::startBatch(const std::vector<std::string>& entries) {
         batch_ = Batch{};
         PctInfo.setVisible(false);
         Converted = false;
-        showServerFailure(e.description(), true);
+        showServerFailure(e, true);
     }
 }
 
@@ -133,7 +150,7 @@ void frmMain::Vantrel_EndConvertion(const std::string& src, const std::string& d
     ++batch_.fileEvents;
     if (!convertOk) {
         batch_.failed.insert(src);
-        showServerFailure(serverText(Vantrel, zintor::members::ErrLibelle), true);
+        showServerFailure(serverText(zintor::members::ErrLibelle), true);
     } else if (!batch_.failed.contains(src)) {
         // A document that failed stays, whatever the server reports after its failure.
         if (batch_.merged)
@@ -199,12 +216,12 @@ void frmMain::Vantrel_BatchTerminated() {
     try {
         errType = automation::Get(Vantrel, zintor::members::ErrType).toLong();
     } catch (const win::ComError& e) {
-        reason = e.description();
+        reason = failureText(e);
     }
     // A batch refused as a whole reports no document: the server's text says why.
     const bool refused = batch_.fileEvents == 0 && errType != zintor::NoError;
     if (refused && reason.empty())
-        reason = serverText(Vantrel, zintor::members::ErrLibelle);
+        reason = serverText(zintor::members::ErrLibelle);
     const bool handedMeanwhile = LstFile.ListCount() > batch_.entries;
     Converted = errType == zintor::NoError && batch_.failed.empty() && !handedMeanwhile;
     batch_ = Batch{};

@@ -2,9 +2,12 @@
 // message boxes in the machine's log) and the test process, which runs the program's start
 // in itself to be the receiving instance where a test needs to see its list; the real
 // server started by D-Bus activation on a private bus, with the printer product installed.
+// Also the window's word for a server that has gone, as the bus makes its calls fail.
 
 #include "RealServer.h"
 #include "StartUp.h"
+#include "automation/CreateObject.h"
+#include "automation/DBusValues.h"
 #include "files/Files.h"
 #include "msgloop/MessageLoop.h"
 #include "registry/Registry.h"
@@ -12,11 +15,15 @@
 #include "ui/HeadlessToolkit.h"
 #include "ui/MessageBox.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QProcess>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -45,6 +52,7 @@ struct RealProcesses : ::testing::Test {
         fs::create_directories(home);
         win::registry::writeString(win::HKEY_CURRENT_USER, lumatro::kProgramKey, "Run", "0");
         win::registry::writeString(win::HKEY_CURRENT_USER, lumatro::kProgramKey, "File", "");
+        win::registry::writeString(win::HKEY_CURRENT_USER, lumatro::kProgramKey, "Language", "");
     }
     void TearDown() override {
         if (receiver && receiver->window() && receiver->window()->loaded())
@@ -172,6 +180,64 @@ TEST_F(RealProcesses, TwentyStartsAtOnceLoseNone) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(got, expected);
     EXPECT_EQ(value("File"), "");
+}
+
+// Whatever call finds the server gone says so in the window's own words and language, as the
+// end of a batch does when the server ends in its middle, and never in the bus's.
+TEST_F(RealProcesses, SayInTheirOwnWordsThatTheServerHasGoneWhateverCallFindsIt) {
+    using lumatro::frmMain;
+    std::ofstream(home / "dropped.doc") << "dropped";
+    const std::string failed = "La conversion a \xC3\xA9"
+                               "chou\xC3\xA9 :\r\n";
+    struct Case {
+        const char* action;
+        std::function<void(frmMain&)> act;
+        std::string prefix;
+    } cases[] = {
+        {"Convert", [](frmMain& w) { w.LblConvert.click(); }, failed},
+        {"a drop", [this](frmMain& w) { w.LstFile.dropFiles({(home / "dropped.doc").string()}); },
+         ""},
+        {"the Add item", [](frmMain& w) { w.ss_lst_add.click(); }, ""},
+        {"a language chosen",
+         [](frmMain& w) {
+             for (win::ui::Menu* item : w.ss_app_language.arrayItems("ss_app_language_item"))
+                 if (item->Caption() == "french")
+                     item->click();
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        win::registry::writeString(win::HKEY_CURRENT_USER, lumatro::kProgramKey, "Language",
+                                   "french");
+        ASSERT_NO_FATAL_FAILURE(receive(at("a.doc")));
+        frmMain& w = *receiver->window();
+        const auto* remote = dynamic_cast<win::automation::dbus::RemoteReference*>(w.Vantrel.get());
+        ASSERT_TRUE(remote);
+        const uint server =
+            QDBusConnection::sessionBus().interface()->servicePid(remote->service()).value();
+        ASSERT_GT(server, 0u);
+        ASSERT_EQ(::kill(static_cast<pid_t>(server), SIGKILL), 0);
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        while (win::automation::ServerRunning(w.Vantrel) &&
+               std::chrono::steady_clock::now() < until)
+            win::WaitMessage(20ms);
+        ASSERT_FALSE(win::automation::ServerRunning(w.Vantrel));
+        boxes.clear();
+
+        c.act(w);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        const std::string said = boxes.shown()[0].text;
+        EXPECT_EQ(said.rfind(c.prefix + "Le serveur de conversion s'est arr\xC3\xAAt\xC3\xA9", 0),
+                  0u)
+            << said;
+        EXPECT_EQ(said.find("RPC"), std::string::npos) << said;
+        EXPECT_FALSE(w.busy());
+        EXPECT_FALSE(w.Converted);
+        EXPECT_EQ(list(), (std::vector<std::string>{at("a.doc")})) << "the list stays as it was";
+        w.Unload(win::ui::UnloadMode::TaskManager);
+        receiver.reset();
+    }
 }
 
 } // namespace

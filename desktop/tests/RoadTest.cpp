@@ -210,7 +210,7 @@ TEST_F(TheRoad, StaysResponsiveWhileTheBatchRuns) {
 }
 
 // A server that ends in the middle of a batch raises no BatchTerminated: the window says so
-// and is idle again, the documents still in its list.
+// and is idle again, the documents still in its list; so does a later call that finds it gone.
 TEST_F(TheRoad, LeavesTheBusyStateWhenTheServerIsKilledMidBatch) {
     ASSERT_NO_FATAL_FAILURE(start());
     drop({document("kept.rtf"), document("also kept.rtf")});
@@ -228,6 +228,13 @@ TEST_F(TheRoad, LeavesTheBusyStateWhenTheServerIsKilledMidBatch) {
     EXPECT_NE(boxes.shown()[0].text.find("The conversion server has ended"), std::string::npos)
         << boxesSaid();
     EXPECT_FALSE(w().Converted);
+    EXPECT_EQ(w().LstFile.ListCount(), 2);
+
+    // Convert again: its first call finds the server gone and says the same, not the bus.
+    click(w().LblConvert);
+    ASSERT_EQ(boxes.shown().size(), 2u) << boxesSaid();
+    EXPECT_EQ(boxes.shown()[1].text, boxes.shown()[0].text);
+    EXPECT_FALSE(w().busy());
     EXPECT_EQ(w().LstFile.ListCount(), 2);
 }
 

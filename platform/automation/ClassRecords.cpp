@@ -69,6 +69,14 @@ std::string typeLibraryKey(const TypeLibraryInfo& library) {
     return "TypeLib\\" + library.libid;
 }
 
+void removeKey(const std::string& subKey, std::vector<std::string>* failures) {
+    const LONG rc = SHDeleteKey(HKEY_CLASSES_ROOT, subKey);
+    if (rc == ERROR_SUCCESS || rc == static_cast<LONG>(ERROR_FILE_NOT_FOUND))
+        return;
+    failures->push_back("HKEY_CLASSES_ROOT\\" + subKey + ": " + registry::lastFailureText() +
+                        " (Win32 error " + std::to_string(rc) + ")");
+}
+
 } // namespace
 
 bool writeClassRecords(const ClassInfo& info, const std::filesystem::path& executable,
@@ -90,9 +98,11 @@ bool writeClassRecords(const ClassInfo& info, const std::filesystem::path& execu
         {{key + "\\TypeLib", {"", library->libid}}, {key + "\\Version", {"", library->version}}});
 }
 
-void removeClassRecords(const ClassInfo& info) {
-    SHDeleteKey(HKEY_CLASSES_ROOT, info.progId);
-    SHDeleteKey(HKEY_CLASSES_ROOT, clsidKey(info.clsid));
+std::vector<std::string> removeClassRecords(const ClassInfo& info) {
+    std::vector<std::string> failures;
+    removeKey(info.progId, &failures);
+    removeKey(clsidKey(info.clsid), &failures);
+    return failures;
 }
 
 bool writeTypeLibraryRecords(const TypeLibraryInfo& library,
@@ -126,10 +136,12 @@ bool writeTypeLibraryRecords(const TypeLibraryInfo& library,
     return true;
 }
 
-void removeTypeLibraryRecords(const TypeLibraryInfo& library) {
+std::vector<std::string> removeTypeLibraryRecords(const TypeLibraryInfo& library) {
+    std::vector<std::string> failures;
     for (const auto& [iid, type] : library.interfaces)
-        SHDeleteKey(HKEY_CLASSES_ROOT, "Interface\\" + iid);
-    SHDeleteKey(HKEY_CLASSES_ROOT, typeLibraryKey(library));
+        removeKey("Interface\\" + iid, &failures);
+    removeKey(typeLibraryKey(library), &failures);
+    return failures;
 }
 
 } // namespace win::automation::detail

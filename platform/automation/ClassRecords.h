@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace win::automation::detail {
 
@@ -25,10 +26,12 @@ std::string clsidOfProgId(std::string_view progId);
 // With a type library, the class names it (CLSID\{clsid}\TypeLib and Version).
 bool writeClassRecords(const ClassInfo& info, const std::filesystem::path& executable,
                        const std::string& busName, const TypeLibraryInfo* library);
-void removeClassRecords(const ClassInfo& info);
-
 bool writeTypeLibraryRecords(const TypeLibraryInfo& library,
                              const std::filesystem::path& executable);
-void removeTypeLibraryRecords(const TypeLibraryInfo& library);
+
+// The removals try every key and give, one line each, the keys they could not delete with the
+// registry's reason and Win32 error; a key that is not there is no failure.
+std::vector<std::string> removeClassRecords(const ClassInfo& info);
+std::vector<std::string> removeTypeLibraryRecords(const TypeLibraryInfo& library);
 
 } // namespace win::automation::detail

@@ -121,13 +121,27 @@ bool RegisterLocalServer(const LocalServerInfo& server, const fs::path& executab
 }
 
 bool UnregisterLocalServer(const LocalServerInfo& server) {
+    // Whatever stays is said, and the rest is removed all the same.
+    bool removed = true;
+    auto tell = [&](const std::string& what, const std::vector<std::string>& failures) {
+        for (const std::string& failure : failures)
+            std::cerr << server.name << ": cannot remove " << what
+                      << " from the registry: " << failure << "\n";
+        removed = removed && failures.empty();
+    };
     for (const auto& info : server.classes)
-        detail::removeClassRecords(info);
+        tell("the class " + info.progId, detail::removeClassRecords(info));
     if (server.typeLibrary)
-        detail::removeTypeLibraryRecords(*server.typeLibrary);
+        tell("the type library " + server.typeLibrary->name,
+             detail::removeTypeLibraryRecords(*server.typeLibrary));
     std::error_code error;
     fs::remove(serviceFile(server), error);
-    return !error;
+    if (error) {
+        std::cerr << server.name << ": cannot remove " << serviceFile(server) << ": "
+                  << error.message() << "\n";
+        removed = false;
+    }
+    return removed;
 }
 
 namespace {

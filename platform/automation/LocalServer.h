@@ -12,7 +12,8 @@
 //                          org.zq.<name>.service into the user's services folder
 //                          ($XDG_DATA_HOME/dbus-1/services, else ~/.local/share/dbus-1/services);
 //                          exit code 0 on success
-//   server --unregserver   removes both
+//   server --unregserver   removes both; what it cannot remove it names on stderr, with why,
+//                          removes the rest and exits 1 (what is not there is no failure)
 //   server                 (as D-Bus activation starts it) owns org.zq.<name> and serves
 // clang-format on
 //

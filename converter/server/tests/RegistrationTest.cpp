@@ -1,12 +1,14 @@
 // ZintorLib --regserver and --unregserver, on a machine of the test's own.
 
 #include "interface/ZintorLib.h"
+#include "machine/MachineSettings.h"
 #include "registry/Registry.h"
 #include "testsupport/TestMachine.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <filesystem>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -14,7 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int runServer(const zq::test::TestMachine& machine, const char* option) {
+struct Outcome {
+    int exitCode = -1;
+    std::string errors; // what it wrote on stderr
+};
+
+Outcome runServer(const zq::test::TestMachine& machine, const char* option) {
     QProcess server;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ZQ_MACHINE", QString::fromStdString(machine.path().string()));
@@ -24,9 +31,9 @@ int runServer(const zq::test::TestMachine& machine, const char* option) {
     if (!server.waitForFinished(60000)) {
         server.kill();
         server.waitForFinished(5000);
-        return -1;
+        return {};
     }
-    return server.exitCode();
+    return {server.exitCode(), server.readAllStandardError().toStdString()};
 }
 
 std::string classValue(const std::string& key, const std::string& name = "") {
@@ -43,7 +50,7 @@ TEST(TheServerExecutable, RecordsItsClassAndActivationFileAndRemovesThem) {
         machine.path() / "xdg" / "dbus-1" / "services" / "org.zq.ZintorLib.service";
     const std::string clsidKey = std::string("CLSID\\") + zintor::ids::kClass;
 
-    ASSERT_EQ(runServer(machine, "--regserver"), 0);
+    ASSERT_EQ(runServer(machine, "--regserver").exitCode, 0);
     EXPECT_EQ(classValue("ZintorLib.cZintorConverter\\CLSID"), zintor::ids::kClass);
     EXPECT_EQ(classValue(clsidKey + "\\ProgID"), "ZintorLib.cZintorConverter");
     EXPECT_EQ(fs::path(classValue(clsidKey + "\\LocalServer32")).filename(), "ZintorLib");
@@ -67,7 +74,7 @@ TEST(TheServerExecutable, RecordsItsClassAndActivationFileAndRemovesThem) {
     EXPECT_EQ(classValue(library + "\\Enum\\ZintorConverterErrorGestion"),
               zintor::ids::kErrorGestionEnum);
 
-    ASSERT_EQ(runServer(machine, "--unregserver"), 0);
+    ASSERT_EQ(runServer(machine, "--unregserver").exitCode, 0);
     EXPECT_FALSE(win::registry::keyExists(win::HKEY_CLASSES_ROOT, clsidKey));
     EXPECT_FALSE(win::registry::keyExists(win::HKEY_CLASSES_ROOT, "ZintorLib.cZintorConverter"));
     EXPECT_FALSE(fs::exists(serviceFile));
@@ -75,4 +82,28 @@ TEST(TheServerExecutable, RecordsItsClassAndActivationFileAndRemovesThem) {
                                           std::string("TypeLib\\") + zintor::ids::kTypeLibrary));
     EXPECT_FALSE(win::registry::keyExists(win::HKEY_CLASSES_ROOT,
                                           std::string("Interface\\") + zintor::ids::kInterface));
+    // What is gone already is no failure.
+    const Outcome again = runServer(machine, "--unregserver");
+    EXPECT_EQ(again.exitCode, 0) << again.errors;
+    EXPECT_EQ(again.errors, "");
+}
+
+TEST(TheServerExecutable, SaysWhichRecordsItCouldNotRemoveAndFails) {
+    zq::test::TestMachine machine;
+    ASSERT_EQ(runServer(machine, "--regserver").exitCode, 0);
+    win::machine::setAdministrator(false);
+
+    const Outcome outcome = runServer(machine, "--unregserver");
+    EXPECT_EQ(outcome.exitCode, 1);
+    for (const std::string& key :
+         {std::string("ZintorLib.cZintorConverter"), std::string("CLSID\\") + zintor::ids::kClass,
+          std::string("TypeLib\\") + zintor::ids::kTypeLibrary,
+          std::string("Interface\\") + zintor::ids::kInterface}) {
+        EXPECT_THAT(outcome.errors, ::testing::HasSubstr("HKEY_CLASSES_ROOT\\" + key + ": "));
+    }
+    EXPECT_THAT(outcome.errors, ::testing::HasSubstr("needs administrative rights"));
+    EXPECT_TRUE(win::registry::keyExists(win::HKEY_CLASSES_ROOT, "ZintorLib.cZintorConverter"));
+    EXPECT_FALSE(
+        fs::exists(machine.path() / "xdg" / "dbus-1" / "services" / "org.zq.ZintorLib.service"))
+        << "the rest is removed all the same";
 }

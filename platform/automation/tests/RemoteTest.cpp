@@ -8,6 +8,7 @@
 #include "automation/LocalServer.h"
 #include "automation/ServerEndWatch.h"
 #include "machine/Machine.h"
+#include "machine/MachineSettings.h"
 #include "machine/SelfExecutable.h"
 #include "msgloop/MessageLoop.h"
 #include "registry/Registry.h"
@@ -59,6 +60,27 @@ int runServer(const char* option) {
     return QProcess::execute(ZQ_TEST_SERVER, {option});
 }
 
+struct Outcome {
+    int exitCode = -1;
+    std::string errors; // what it wrote on stderr
+};
+
+Outcome runServerSaying(const char* option) {
+    QProcess server;
+    server.start(ZQ_TEST_SERVER, {option});
+    if (!server.waitForFinished(60000)) {
+        server.kill();
+        server.waitForFinished(5000);
+        return {};
+    }
+    return {server.exitCode(), server.readAllStandardError().toStdString()};
+}
+
+std::filesystem::path serviceFile() {
+    return std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "dbus-1" / "services" /
+           "org.zq.ZqAutomationTest.service";
+}
+
 class ALocalServer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,14 +126,63 @@ TEST_F(ALocalServer, RegistersAndUnregistersItsClassAndActivationFile) {
     EXPECT_TRUE(win::registry::readString(win::HKEY_CLASSES_ROOT,
                                           "CLSID\\" + clsid + "\\LocalServer32", "", &exe));
     EXPECT_EQ(std::filesystem::canonical(exe), std::filesystem::canonical(ZQ_TEST_SERVER));
-    std::filesystem::path service = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "dbus-1" /
-                                    "services" / "org.zq.ZqAutomationTest.service";
-    EXPECT_TRUE(std::filesystem::exists(service));
+    EXPECT_TRUE(std::filesystem::exists(serviceFile()));
 
     ASSERT_EQ(runServer("--unregserver"), 0);
-    EXPECT_FALSE(std::filesystem::exists(service));
+    EXPECT_FALSE(std::filesystem::exists(serviceFile()));
     EXPECT_FALSE(win::registry::keyExists(win::HKEY_CLASSES_ROOT, zq::test::kTestProgId));
     EXPECT_EQ(codeOf([] { CreateObject(zq::test::kTestProgId); }), win::REGDB_E_CLASSNOTREG);
+    // What is gone already is no failure.
+    const Outcome again = runServerSaying("--unregserver");
+    EXPECT_EQ(again.exitCode, 0) << again.errors;
+    EXPECT_EQ(again.errors, "");
+}
+
+// What cannot be removed is said, with why, and the rest is removed all the same.
+TEST_F(ALocalServer, SaysWhatItCouldNotUnregisterAndFails) {
+    namespace fs = std::filesystem;
+    const std::string classKey = std::string("HKEY_CLASSES_ROOT\\") + zq::test::kTestProgId;
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::vector<std::string> says;
+        bool classLeft;
+        bool serviceFileLeft;
+    } cases[] = {
+        {"rights withdrawn",
+         [] { win::machine::setAdministrator(false); },
+         {classKey, "needs administrative rights", "Win32 error 5"},
+         true,
+         false},
+        {"damaged hive",
+         [] { zq::test::DamageStateFile("hklm.sqlite"); },
+         {classKey, "/hklm.sqlite is damaged", "Win32 error 1392"},
+         false,
+         false},
+        // A folder with something in it, where even root cannot remove it as a file.
+        {"activation file held",
+         [] {
+             fs::remove(serviceFile());
+             fs::create_directories(serviceFile() / "held");
+         },
+         {serviceFile().string()},
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zq::test::TestMachine own;
+        ASSERT_EQ(runServer("--regserver"), 0);
+        c.spoil();
+        const Outcome outcome = runServerSaying("--unregserver");
+        EXPECT_EQ(outcome.exitCode, 1);
+        for (const std::string& words : c.says)
+            EXPECT_THAT(outcome.errors, ::testing::HasSubstr(words));
+        EXPECT_EQ(win::registry::keyExists(win::HKEY_CLASSES_ROOT, zq::test::kTestProgId),
+                  c.classLeft);
+        EXPECT_EQ(fs::exists(serviceFile()), c.serviceFileLeft);
+        fs::remove_all(serviceFile());
+    }
 }
 
 TEST_F(ALocalServer, SaysTheRegistryIsDamagedRatherThanThatTheClassIsNotRegistered) {
