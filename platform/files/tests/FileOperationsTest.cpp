@@ -1,14 +1,18 @@
 #include "files/Files.h"
 #include "machine/Machine.h"
 #include "machine/MachineSettings.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/ReadAll.h"
 #include "testsupport/TestMachine.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -58,6 +62,43 @@ TEST_F(FileOperations, KeepAttributesWithTheFile) {
     EXPECT_EQ(GetFileAttributes("C:\\data\\renamed.txt"), FILE_ATTRIBUTE_HIDDEN);
     ASSERT_TRUE(MoveFile("C:\\data", "C:\\Archive"));
     EXPECT_EQ(GetFileAttributes("C:\\archive\\renamed.txt"), FILE_ATTRIBUTE_HIDDEN);
+}
+
+// A copy that fails partway (here at a limit of the file size, as at a full disk) leaves the
+// file it was to replace as it was, and nothing beside it; one that succeeds replaces it with
+// the source's content, mode and attributes.
+TEST_F(FileOperations, ReplaceAFileByACopyWholeOrNotAtAll) {
+    const std::string big(256 * 1024, 'z');
+    write("Data/big.txt", big);
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::group_write;
+    fs::permissions(c("Data/big.txt"), mode);
+    ASSERT_TRUE(SetFileAttributes("C:\\data\\big.txt", FILE_ATTRIBUTE_SYSTEM));
+    ASSERT_TRUE(SetFileAttributes("C:\\data\\b.txt", FILE_ATTRIBUTE_HIDDEN));
+    const DWORD all = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    const auto entries = DirEntries("C:\\data\\*", all);
+
+    const pid_t child = zq::test::startChild([] {
+        // Writes past the limit fail with EFBIG instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+        if (CopyFile("C:\\data\\big.txt", "C:\\data\\b.txt", FALSE) ||
+            CopyFile("C:\\data\\big.txt", "C:\\data\\new.txt", FALSE))
+            return 1;
+        return 0;
+    });
+    ASSERT_EQ(zq::test::waitChild(child, std::chrono::seconds(60)), 0);
+    EXPECT_EQ(read("Data/b.txt"), "beta");
+    EXPECT_EQ(GetFileAttributes("C:\\data\\b.txt"), FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(DirEntries("C:\\data\\*", all), entries);
+
+    ASSERT_TRUE(CopyFile("C:\\data\\big.txt", "C:\\data\\b.txt", FALSE));
+    EXPECT_EQ(read("Data/b.txt"), big);
+    EXPECT_EQ(GetFileAttributes("C:\\data\\b.txt"), FILE_ATTRIBUTE_SYSTEM);
+    EXPECT_EQ(fs::status(c("Data/b.txt")).permissions() & fs::perms::mask, mode);
+    EXPECT_EQ(DirEntries("C:\\data\\*", all), entries);
 }
 
 struct FailingCall {
