@@ -153,37 +153,40 @@ TEST_F(FileOperations, FailWithTheWin32Error) {
     EXPECT_EQ(read("Data/locked.txt"), "locked");
 }
 
-// A damaged attribute database fails every call that needs the attributes and changes
-// nothing, rather than take a hidden file for a normal one.
+// A damaged attribute database (an empty file too: SQLite would take it for a new one) fails
+// every call that needs the attributes and changes nothing, rather than take a hidden file
+// for a normal one.
 TEST_F(FileOperations, FailAndChangeNothingWhenTheAttributeStoreIsDamaged) {
     ASSERT_TRUE(SetFileAttributes("C:\\data\\a.txt", FILE_ATTRIBUTE_HIDDEN));
     const fs::path store = machine::stateFile("file-attributes.db");
-    for (const char* suffix : {"", "-wal", "-shm"})
-        fs::remove(store.string() + suffix);
-    const std::string garbage(4096, 'x');
-    std::ofstream(store, std::ios::binary) << garbage;
+    for (const std::string& damaged : {std::string(4096, 'x'), std::string()}) {
+        SCOPED_TRACE(damaged.size());
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(store.string() + suffix);
+        std::ofstream(store, std::ios::binary) << damaged;
 
-    expectFailures({
-        {"attributes",
-         [] { return GetFileAttributes("C:\\data\\a.txt") != INVALID_FILE_ATTRIBUTES; },
-         ERROR_FILE_CORRUPT},
-        {"set attributes",
-         [] { return SetFileAttributes("C:\\data\\b.txt", FILE_ATTRIBUTE_HIDDEN); },
-         ERROR_FILE_CORRUPT},
-        {"search", [] { return !Dir("C:\\data\\*.txt", FILE_ATTRIBUTE_HIDDEN).empty(); },
-         ERROR_FILE_CORRUPT},
-        {"copy", [] { return CopyFile("C:\\data\\a.txt", "C:\\data\\copy.txt", TRUE); },
-         ERROR_FILE_CORRUPT},
-        {"move", [] { return MoveFile("C:\\data\\a.txt", "C:\\data\\moved.txt"); },
-         ERROR_FILE_CORRUPT},
-        {"delete", [] { return DeleteFile("C:\\data\\a.txt"); }, ERROR_FILE_CORRUPT},
-        {"rewrite", [] { return WriteWholeFile("C:\\data\\a.txt", "new"); }, ERROR_FILE_CORRUPT},
-    });
-    EXPECT_EQ(read("Data/a.txt"), "alpha");
-    EXPECT_FALSE(fs::exists(c("Data/copy.txt")));
-    EXPECT_FALSE(fs::exists(c("Data/moved.txt")));
-    std::ifstream left(store, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(left), {}), garbage);
+        expectFailures({
+            {"attributes",
+             [] { return GetFileAttributes("C:\\data\\a.txt") != INVALID_FILE_ATTRIBUTES; },
+             ERROR_FILE_CORRUPT},
+            {"set attributes",
+             [] { return SetFileAttributes("C:\\data\\b.txt", FILE_ATTRIBUTE_HIDDEN); },
+             ERROR_FILE_CORRUPT},
+            {"search", [] { return !Dir("C:\\data\\*.txt", FILE_ATTRIBUTE_HIDDEN).empty(); },
+             ERROR_FILE_CORRUPT},
+            {"copy", [] { return CopyFile("C:\\data\\a.txt", "C:\\data\\copy.txt", TRUE); },
+             ERROR_FILE_CORRUPT},
+            {"move", [] { return MoveFile("C:\\data\\a.txt", "C:\\data\\moved.txt"); },
+             ERROR_FILE_CORRUPT},
+            {"delete", [] { return DeleteFile("C:\\data\\a.txt"); }, ERROR_FILE_CORRUPT},
+            {"rewrite", [] { return WriteWholeFile("C:\\data\\a.txt", "new"); },
+             ERROR_FILE_CORRUPT},
+        });
+        EXPECT_EQ(read("Data/a.txt"), "alpha");
+        EXPECT_FALSE(fs::exists(c("Data/copy.txt")));
+        EXPECT_FALSE(fs::exists(c("Data/moved.txt")));
+        EXPECT_EQ(zq::test::readAll(store), damaged);
+    }
 }
 
 // Its temporary name is cut to fit the folder, where a character starts.
