@@ -6,6 +6,7 @@
 #include "machine/Machine.h"
 #include "registry/Registry.h"
 #include "system/Shell.h"
+#include "testsupport/ReadAll.h"
 #include "testsupport/TestMachine.h"
 #include "ui/Windows.h"
 
@@ -64,24 +65,27 @@ TEST_F(Window, EndsWithoutShowingOrSavingWhenTheServerIsMissing) {
     EXPECT_EQ(value("Language"), "");
 }
 
+// An empty hive too: SQLite would take it for a new one.
 TEST_F(Window, EndsSayingWhichHiveOfTheRegistryIsDamaged) {
-    for (const char* name : {"hkcu.sqlite", "hklm.sqlite"}) {
-        SCOPED_TRACE(name);
-        const auto hive = win::machine::stateFile(name);
-        zq::test::DamageStateFile(name);
-        boxes.clear();
-        EXPECT_FALSE(start());
-        EXPECT_EQ(program->exitCode(), 1);
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_THAT(boxes.shown()[0].text,
-                    ::testing::StartsWith("The registry of this machine cannot be read or "
-                                          "written, so Lumatro cannot start:\r\n"));
-        EXPECT_THAT(boxes.shown()[0].text, ::testing::HasSubstr(hive.string() + " is damaged"));
-        EXPECT_EQ(boxes.shown()[0].title, "Error");
-        EXPECT_EQ(win::ui::Form::loadedForms(), 0);
-        program.reset();
-        std::filesystem::remove(hive);
-    }
+    for (const char* name : {"hkcu.sqlite", "hklm.sqlite"})
+        for (const std::size_t size : {std::size_t{8192}, std::size_t{0}}) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(size) + " bytes");
+            const auto hive = win::machine::stateFile(name);
+            const std::string damaged = zq::test::DamageStateFile(name, size);
+            boxes.clear();
+            EXPECT_FALSE(start());
+            EXPECT_EQ(program->exitCode(), 1);
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_THAT(boxes.shown()[0].text,
+                        ::testing::StartsWith("The registry of this machine cannot be read or "
+                                              "written, so Lumatro cannot start:\r\n"));
+            EXPECT_THAT(boxes.shown()[0].text, ::testing::HasSubstr(hive.string() + " is damaged"));
+            EXPECT_EQ(boxes.shown()[0].title, "Error");
+            EXPECT_EQ(win::ui::Form::loadedForms(), 0);
+            program.reset();
+            EXPECT_EQ(zq::test::readAll(hive), damaged);
+            std::filesystem::remove(hive);
+        }
 }
 
 TEST_F(Window, EndsInTheLoadedLanguageWhenThePrinterIsNotInstalled) {

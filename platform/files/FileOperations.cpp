@@ -83,34 +83,50 @@ BOOL copyHostFile(const fs::path& from, const struct stat& fromStat, const fs::p
     auto attributes = files::storedAttributes(from, fromStat.st_ino);
     if (!attributes)
         return FALSE;
+    // The target's own, put back should the copy not take its place.
+    struct stat toStat {};
+    const bool replacing = stat(to.c_str(), &toStat) == 0;
+    auto replaced = replacing ? files::storedAttributes(to, toStat.st_ino) : DWORD{0};
+    if (!replaced)
+        return FALSE;
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return failFromErrno(from);
-    // A new copy is never readable wider than its source, not even while it is written.
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, fromStat.st_mode & 07777);
+    // Written whole beside the target and renamed over it, so that a copy that fails (a full
+    // disk) leaves the target as it was. Never readable wider than its source, not even while
+    // it is written.
+    const mode_t mode = fromStat.st_mode & 07777;
+    fs::path temp;
+    int out = CreateFileBeside(to, mode, &temp);
     if (out < 0) {
         int error = errno;
         close(in);
         return fail(files::win32ErrorFor(error, to));
     }
-    bool copied = CopyContent(in, out);
+    struct stat copyStat {};
+    bool copied = CopyContent(in, out) && fstat(out, &copyStat) == 0;
     int error = errno;
     close(in);
+    fchmod(out, mode);
     if (close(out) != 0 && copied) {
         copied = false;
         error = errno;
     }
     if (!copied) {
-        // A half-copied file is worse than none.
-        unlink(to.c_str());
+        unlink(temp.c_str());
         return fail(files::win32ErrorFor(error, to));
     }
-    chmod(to.c_str(), fromStat.st_mode & 07777);
-    struct stat toStat;
-    if (stat(to.c_str(), &toStat) == 0 &&
-        !files::storeAttributes(to, toStat.st_ino, *attributes & ~FILE_ATTRIBUTE_DIRECTORY)) {
-        unlink(to.c_str());
+    // The attributes go to the copy before it takes the name, so that a store that cannot be
+    // written leaves the target as it was.
+    if (!files::storeAttributes(to, copyStat.st_ino, *attributes & ~FILE_ATTRIBUTE_DIRECTORY)) {
+        unlink(temp.c_str());
         return FALSE;
+    }
+    if (rename(temp.c_str(), to.c_str()) != 0) {
+        error = errno;
+        unlink(temp.c_str());
+        files::storeAttributes(to, toStat.st_ino, replacing ? *replaced : 0);
+        return fail(files::win32ErrorFor(error, to));
     }
     return TRUE;
 }

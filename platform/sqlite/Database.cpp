@@ -1,8 +1,13 @@
 #include "sqlite/Database.h"
 
+#include "machine/FileUpdateLock.h"
+
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -71,14 +76,85 @@ Database::Database(const std::filesystem::path& file, const StoreKind& kind)
     if (!walLooksSound(wal))
         throw DatabaseError(kind_.errors.damaged,
                             damagedText() + ": its log " + wal.string() + " is not an SQLite WAL");
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 && errno == ENOENT)
+        createWhole();
+    // SQLite would take an empty file for a new database and lay a fresh schema over it.
+    if (::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+        throw DatabaseError(kind_.errors.damaged, damagedText() + ": the file is empty");
+    connect();
+}
+
+Database::Database(const std::filesystem::path& file, const StoreKind& kind, Fresh)
+    : file_(file), kind_(kind), owner_(getpid()) {
+    connect();
+}
+
+// Creators take turns, so that the one that finds the file made by another opens it.
+void Database::createWhole() {
+    const auto failure = [this](int error) {
+        return DatabaseError(kind_.errors.failed, std::string("cannot create the ") + kind_.name +
+                                                      " " + file_.string() + ": " +
+                                                      std::strerror(error));
+    };
+    machine::FileUpdateLock lock(file_);
+    if (!lock.held())
+        throw failure(errno);
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) == 0 || errno != ENOENT)
+        return;
+    // SQLite would replay the log of a database that was removed into the new one.
+    const std::filesystem::path wal = file_.string() + "-wal";
+    unlink(wal.c_str());
+    // A file of this name is one a process of this id left when it died.
+    const std::filesystem::path temp =
+        file_.parent_path() /
+        ("." + file_.filename().string() + "." + std::to_string(getpid()) + ".new");
+    const auto removeTemp = [&temp] {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            unlink((temp.string() + suffix).c_str());
+    };
+    removeTemp();
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw failure(errno);
+    ::close(fd);
+    try {
+        Database made(temp, kind_, Fresh{});
+    } catch (const DatabaseError& e) {
+        removeTemp();
+        throw DatabaseError(e.code(), std::string("cannot create the ") + kind_.name + " " +
+                                          file_.string() + ": " + e.what());
+    }
+    // Closed, its WAL is checkpointed into the file: the file alone is the database.
+    fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    bool placed = fd >= 0 && fsync(fd) == 0;
+    int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (placed && ::rename(temp.c_str(), file_.c_str()) != 0) {
+        placed = false;
+        error = errno;
+    }
+    if (!placed) {
+        removeTemp();
+        throw failure(error);
+    }
+    fd = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
+}
+
+void Database::connect() {
     int rc =
-        sqlite3_open_v2(file.c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         close();
         throw DatabaseError(errorFor(rc), std::string("cannot open the ") + kind_.name + " " +
-                                              file.string() + ": " + why);
+                                              file_.string() + ": " + why);
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     try {
@@ -88,7 +164,7 @@ Database::Database(const std::filesystem::path& file, const StoreKind& kind)
         throw;
     }
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0) {
+    if (::stat(file_.c_str(), &st) == 0) {
         device_ = st.st_dev;
         inode_ = st.st_ino;
     }

@@ -48,9 +48,11 @@ struct StoreKind {
 
 class Database {
 public:
-    // Opens `file`, creating it; a new database gets the schema. A database of another
-    // version, one that fails SQLite's quick check, or one whose WAL is not SQLite's is
-    // refused (and left alone) as damaged. Closing checkpoints the WAL.
+    // Opens `file`, creating it: a new database is made whole, with its schema, in a file
+    // beside it and renamed into place, so that no crash leaves an empty file, and a second
+    // process that creates it at the same time opens the one the first made. An empty file, a
+    // database of another version, one that fails SQLite's quick check, or one whose WAL is
+    // not SQLite's is refused (and left alone) as damaged. Closing checkpoints the WAL.
     Database(const std::filesystem::path& file, const StoreKind& kind);
     ~Database();
     Database(const Database&) = delete;
@@ -69,6 +71,11 @@ public:
 private:
     friend class Statement;
     friend class WriteTransaction;
+    struct Fresh {};
+    // The new empty file `file`, given its schema.
+    Database(const std::filesystem::path& file, const StoreKind& kind, Fresh);
+    void createWhole();
+    void connect();
     // A statement prepared once and kept; `sql` is a string that outlives the database.
     sqlite3_stmt* prepared(const char* sql);
     void enterWalMode();

@@ -28,11 +28,11 @@ TestMachine::~TestMachine() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-std::string DamageStateFile(std::string_view name) {
+std::string DamageStateFile(std::string_view name, std::size_t size) {
     const auto file = win::machine::stateFile(name);
     for (const char* suffix : {"", "-wal", "-shm"})
         std::filesystem::remove(file.string() + suffix);
-    const std::string garbage(8192, '\x5a');
+    const std::string garbage(size, '\x5a');
     std::ofstream(file, std::ios::binary) << garbage;
     return garbage;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,9 +25,9 @@ private:
     std::optional<std::string> previous_;
 };
 
-// Puts bytes that are no SQLite database in place of the machine's state file `name` (a
-// registry hive), with its -wal and -shm gone so that nothing of the old one is read back.
-// Returns the bytes written.
-std::string DamageStateFile(std::string_view name);
+// Puts `size` bytes that are no SQLite database (none: an empty file) in place of the
+// machine's state file `name` (a registry hive), with its -wal and -shm gone so that nothing
+// of the old one is read back. Returns the bytes written.
+std::string DamageStateFile(std::string_view name, std::size_t size = 8192);
 
 } // namespace zq::test

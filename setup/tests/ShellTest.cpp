@@ -125,24 +125,26 @@ TEST_F(SetupShell, AppendsOneStampedLinePerMessageAndLosesWhatItCannotWrite) {
 }
 
 // Every step would fail on its own, without a word: the damage is said at once instead, and
-// nothing is changed or asked.
+// nothing is changed or asked. An empty hive is damaged too: SQLite would take it for a new one.
 TEST_F(SetupShell, SaysWhichHiveIsDamagedAndChangesNothing) {
     const auto hive = win::machine::stateFile("hklm.sqlite");
-    const std::string garbage = zq::test::DamageStateFile("hklm.sqlite");
-    for (const char* arguments : {"", "uninstall"}) {
-        SCOPED_TRACE(arguments);
-        boxes_.clear();
-        runSetup(arguments);
-        ASSERT_EQ(boxes_.shown().size(), 1u);
-        EXPECT_EQ(boxes_.shown()[0].text.rfind("The registry cannot be read, so setup changes "
-                                               "nothing: the registry hive " +
-                                                   hive.string() + " is damaged",
-                                               0),
-                  0u)
-            << boxes_.shown()[0].text;
-        EXPECT_EQ(boxes_.shown()[0].style, win::MB_OK | win::MB_ICONERROR);
+    for (const std::size_t size : {std::size_t{8192}, std::size_t{0}}) {
+        const std::string damaged = zq::test::DamageStateFile("hklm.sqlite", size);
+        for (const char* arguments : {"", "uninstall"}) {
+            SCOPED_TRACE(std::string(arguments) + ", " + std::to_string(size) + " bytes");
+            boxes_.clear();
+            runSetup(arguments);
+            ASSERT_EQ(boxes_.shown().size(), 1u);
+            EXPECT_EQ(boxes_.shown()[0].text.rfind("The registry cannot be read, so setup changes "
+                                                   "nothing: the registry hive " +
+                                                       hive.string() + " is damaged",
+                                                   0),
+                      0u)
+                << boxes_.shown()[0].text;
+            EXPECT_EQ(boxes_.shown()[0].style, win::MB_OK | win::MB_ICONERROR);
+        }
+        EXPECT_EQ(zq::test::readAll(hive), damaged);
     }
-    EXPECT_EQ(zq::test::readAll(hive), garbage);
     EXPECT_TRUE(logLines().empty());
 }
 

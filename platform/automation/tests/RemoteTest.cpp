@@ -15,6 +15,7 @@
 #include "testsupport/ComErrors.h"
 #include "testsupport/MessagePump.h"
 #include "testsupport/PrivateBus.h"
+#include "testsupport/ReadAll.h"
 #include "testsupport/TestMachine.h"
 
 #include <QDBusConnection>
@@ -185,12 +186,17 @@ TEST_F(ALocalServer, SaysWhatItCouldNotUnregisterAndFails) {
     }
 }
 
+// An empty hive too: SQLite would take it for a new one, where no class is registered.
 TEST_F(ALocalServer, SaysTheRegistryIsDamagedRatherThanThatTheClassIsNotRegistered) {
     const auto hive = win::machine::stateFile("hklm.sqlite");
-    zq::test::DamageStateFile("hklm.sqlite");
-    const ComError e = zq::test::raisedBy([] { CreateObject(zq::test::kTestProgId); });
-    EXPECT_EQ(e.code(), win::HRESULT_FROM_WIN32(win::ERROR_FILE_CORRUPT));
-    EXPECT_THAT(e.description(), ::testing::HasSubstr(hive.string() + " is damaged"));
+    for (const std::size_t size : {std::size_t{8192}, std::size_t{0}}) {
+        SCOPED_TRACE(size);
+        const std::string damaged = zq::test::DamageStateFile("hklm.sqlite", size);
+        const ComError e = zq::test::raisedBy([] { CreateObject(zq::test::kTestProgId); });
+        EXPECT_EQ(e.code(), win::HRESULT_FROM_WIN32(win::ERROR_FILE_CORRUPT));
+        EXPECT_THAT(e.description(), ::testing::HasSubstr(hive.string() + " is damaged"));
+        EXPECT_EQ(zq::test::readAll(hive), damaged);
+    }
 }
 
 TEST_F(ALocalServer, FailsACreationWhoseServerCannotStart) {

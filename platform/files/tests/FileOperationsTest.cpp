@@ -1,14 +1,18 @@
 #include "files/Files.h"
 #include "machine/Machine.h"
 #include "machine/MachineSettings.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/ReadAll.h"
 #include "testsupport/TestMachine.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -58,6 +62,43 @@ TEST_F(FileOperations, KeepAttributesWithTheFile) {
     EXPECT_EQ(GetFileAttributes("C:\\data\\renamed.txt"), FILE_ATTRIBUTE_HIDDEN);
     ASSERT_TRUE(MoveFile("C:\\data", "C:\\Archive"));
     EXPECT_EQ(GetFileAttributes("C:\\archive\\renamed.txt"), FILE_ATTRIBUTE_HIDDEN);
+}
+
+// A copy that fails partway (here at a limit of the file size, as at a full disk) leaves the
+// file it was to replace as it was, and nothing beside it; one that succeeds replaces it with
+// the source's content, mode and attributes.
+TEST_F(FileOperations, ReplaceAFileByACopyWholeOrNotAtAll) {
+    const std::string big(256 * 1024, 'z');
+    write("Data/big.txt", big);
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::group_write;
+    fs::permissions(c("Data/big.txt"), mode);
+    ASSERT_TRUE(SetFileAttributes("C:\\data\\big.txt", FILE_ATTRIBUTE_SYSTEM));
+    ASSERT_TRUE(SetFileAttributes("C:\\data\\b.txt", FILE_ATTRIBUTE_HIDDEN));
+    const DWORD all = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    const auto entries = DirEntries("C:\\data\\*", all);
+
+    const pid_t child = zq::test::startChild([] {
+        // Writes past the limit fail with EFBIG instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+        if (CopyFile("C:\\data\\big.txt", "C:\\data\\b.txt", FALSE) ||
+            CopyFile("C:\\data\\big.txt", "C:\\data\\new.txt", FALSE))
+            return 1;
+        return 0;
+    });
+    ASSERT_EQ(zq::test::waitChild(child, std::chrono::seconds(60)), 0);
+    EXPECT_EQ(read("Data/b.txt"), "beta");
+    EXPECT_EQ(GetFileAttributes("C:\\data\\b.txt"), FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(DirEntries("C:\\data\\*", all), entries);
+
+    ASSERT_TRUE(CopyFile("C:\\data\\big.txt", "C:\\data\\b.txt", FALSE));
+    EXPECT_EQ(read("Data/b.txt"), big);
+    EXPECT_EQ(GetFileAttributes("C:\\data\\b.txt"), FILE_ATTRIBUTE_SYSTEM);
+    EXPECT_EQ(fs::status(c("Data/b.txt")).permissions() & fs::perms::mask, mode);
+    EXPECT_EQ(DirEntries("C:\\data\\*", all), entries);
 }
 
 struct FailingCall {
@@ -112,37 +153,40 @@ TEST_F(FileOperations, FailWithTheWin32Error) {
     EXPECT_EQ(read("Data/locked.txt"), "locked");
 }
 
-// A damaged attribute database fails every call that needs the attributes and changes
-// nothing, rather than take a hidden file for a normal one.
+// A damaged attribute database (an empty file too: SQLite would take it for a new one) fails
+// every call that needs the attributes and changes nothing, rather than take a hidden file
+// for a normal one.
 TEST_F(FileOperations, FailAndChangeNothingWhenTheAttributeStoreIsDamaged) {
     ASSERT_TRUE(SetFileAttributes("C:\\data\\a.txt", FILE_ATTRIBUTE_HIDDEN));
     const fs::path store = machine::stateFile("file-attributes.db");
-    for (const char* suffix : {"", "-wal", "-shm"})
-        fs::remove(store.string() + suffix);
-    const std::string garbage(4096, 'x');
-    std::ofstream(store, std::ios::binary) << garbage;
+    for (const std::string& damaged : {std::string(4096, 'x'), std::string()}) {
+        SCOPED_TRACE(damaged.size());
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(store.string() + suffix);
+        std::ofstream(store, std::ios::binary) << damaged;
 
-    expectFailures({
-        {"attributes",
-         [] { return GetFileAttributes("C:\\data\\a.txt") != INVALID_FILE_ATTRIBUTES; },
-         ERROR_FILE_CORRUPT},
-        {"set attributes",
-         [] { return SetFileAttributes("C:\\data\\b.txt", FILE_ATTRIBUTE_HIDDEN); },
-         ERROR_FILE_CORRUPT},
-        {"search", [] { return !Dir("C:\\data\\*.txt", FILE_ATTRIBUTE_HIDDEN).empty(); },
-         ERROR_FILE_CORRUPT},
-        {"copy", [] { return CopyFile("C:\\data\\a.txt", "C:\\data\\copy.txt", TRUE); },
-         ERROR_FILE_CORRUPT},
-        {"move", [] { return MoveFile("C:\\data\\a.txt", "C:\\data\\moved.txt"); },
-         ERROR_FILE_CORRUPT},
-        {"delete", [] { return DeleteFile("C:\\data\\a.txt"); }, ERROR_FILE_CORRUPT},
-        {"rewrite", [] { return WriteWholeFile("C:\\data\\a.txt", "new"); }, ERROR_FILE_CORRUPT},
-    });
-    EXPECT_EQ(read("Data/a.txt"), "alpha");
-    EXPECT_FALSE(fs::exists(c("Data/copy.txt")));
-    EXPECT_FALSE(fs::exists(c("Data/moved.txt")));
-    std::ifstream left(store, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(left), {}), garbage);
+        expectFailures({
+            {"attributes",
+             [] { return GetFileAttributes("C:\\data\\a.txt") != INVALID_FILE_ATTRIBUTES; },
+             ERROR_FILE_CORRUPT},
+            {"set attributes",
+             [] { return SetFileAttributes("C:\\data\\b.txt", FILE_ATTRIBUTE_HIDDEN); },
+             ERROR_FILE_CORRUPT},
+            {"search", [] { return !Dir("C:\\data\\*.txt", FILE_ATTRIBUTE_HIDDEN).empty(); },
+             ERROR_FILE_CORRUPT},
+            {"copy", [] { return CopyFile("C:\\data\\a.txt", "C:\\data\\copy.txt", TRUE); },
+             ERROR_FILE_CORRUPT},
+            {"move", [] { return MoveFile("C:\\data\\a.txt", "C:\\data\\moved.txt"); },
+             ERROR_FILE_CORRUPT},
+            {"delete", [] { return DeleteFile("C:\\data\\a.txt"); }, ERROR_FILE_CORRUPT},
+            {"rewrite", [] { return WriteWholeFile("C:\\data\\a.txt", "new"); },
+             ERROR_FILE_CORRUPT},
+        });
+        EXPECT_EQ(read("Data/a.txt"), "alpha");
+        EXPECT_FALSE(fs::exists(c("Data/copy.txt")));
+        EXPECT_FALSE(fs::exists(c("Data/moved.txt")));
+        EXPECT_EQ(zq::test::readAll(store), damaged);
+    }
 }
 
 // Its temporary name is cut to fit the folder, where a character starts.

@@ -250,6 +250,46 @@ TEST_F(ABrokenHive, ThatIsDamagedIsAnErrorNamingItNeverAnEmptyRegistry) {
     }
 }
 
+// An empty file is no database either (say a disk that lost it): SQLite would take it for a
+// new one and lay an empty registry over it.
+TEST_F(ABrokenHive, ThatIsAnEmptyFileIsDamagedAndLeftEmpty) {
+    const struct {
+        const char* file;
+        HKEY root;
+    } hives[] = {{"hkcu.sqlite", HKEY_CURRENT_USER}, {"hklm.sqlite", HKEY_LOCAL_MACHINE}};
+    for (const auto& h : hives) {
+        SCOPED_TRACE(h.file);
+        zq::test::TestMachine own;
+        const auto hive = machine::stateFile(h.file);
+        std::ofstream{hive};
+
+        HKEY key = 0;
+        EXPECT_EQ(RegOpenKeyEx(h.root, "Software", 0, KEY_READ, &key),
+                  static_cast<LONG>(ERROR_FILE_CORRUPT));
+        EXPECT_NE(registry::lastFailureText().find(hive.string() + " is damaged"),
+                  std::string::npos)
+            << registry::lastFailureText();
+        EXPECT_EQ(registry::writeString(h.root, kZintorKey, "Path", "C:\\"),
+                  static_cast<LONG>(ERROR_FILE_CORRUPT));
+        EXPECT_EQ(std::filesystem::file_size(hive), 0u);
+        EXPECT_FALSE(std::filesystem::exists(hive.string() + "-wal"));
+    }
+}
+
+// The log a killed writer left holds the commits of the hive that was removed, which SQLite
+// would replay into the new one.
+TEST_F(ABrokenHive, ThatWasRemovedIsMadeAnewWithoutTheLogItLeft) {
+    ASSERT_NO_FATAL_FAILURE(writtenByAnotherProcess(false));
+    const auto hive = machine::stateFile("hklm.sqlite");
+    ASSERT_GT(std::filesystem::file_size(hive.string() + "-wal"), 0u);
+    std::filesystem::remove(hive);
+
+    EXPECT_EQ(registry::writeString(HKEY_LOCAL_MACHINE, kZintorKey, "Path", "C:\\"), ERROR_SUCCESS);
+    std::string value;
+    EXPECT_FALSE(registry::readString(HKEY_LOCAL_MACHINE, kZintorKey, "V1", &value));
+    EXPECT_TRUE(registry::readString(HKEY_LOCAL_MACHINE, kZintorKey, "Path", &value));
+}
+
 TEST_F(ABrokenHive, OfAnUnknownLayoutIsRefusedAndLeftAlone) {
     const auto file = machine::stateFile("hkcu.sqlite");
     sqlite3* db = nullptr;

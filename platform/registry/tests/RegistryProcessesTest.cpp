@@ -97,6 +97,36 @@ TEST_F(SeveralProcesses, WritingAtTheSameTimeLoseNoWrite) {
         }
 }
 
+// Processes that make the same new hive at once all get the one hive: none fails, none
+// replaces the one another made and wrote into, and nothing is left beside it.
+TEST_F(SeveralProcesses, CreatingOneNewHiveAtOnceAllWriteIntoTheSameOne) {
+    constexpr int kProcesses = 4;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        zq::test::TestMachine own;
+        const auto codes = zq::test::runTogether(
+            kProcesses,
+            [](int p) {
+                if (registry::writeString(HKEY_CURRENT_USER, kServerKey, std::to_string(p),
+                                          "made") == ERROR_SUCCESS)
+                    return 0;
+                std::fprintf(stderr, "process %d: %s\n", p, registry::lastFailureText().c_str());
+                return 1;
+            },
+            60s);
+        EXPECT_EQ(codes, std::vector<int>(kProcesses, 0));
+        for (int p = 0; p < kProcesses; ++p) {
+            std::string value;
+            EXPECT_TRUE(
+                registry::readString(HKEY_CURRENT_USER, kServerKey, std::to_string(p), &value))
+                << p;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(own.path()))
+            EXPECT_NE(entry.path().filename().string().rfind(".hkcu.sqlite", 0), 0u)
+                << entry.path();
+    }
+}
+
 // A value of its number followed by a pattern of that number, so a torn write shows. Large,
 // so that most of the writer's time goes into writing the hive and the kill lands there.
 constexpr std::size_t kPayloadSize = 1024 * 1024;
