@@ -44,6 +44,11 @@ const Text kTexts[] = {
     {"ErrorOutputName2", &DllText::ErrorOutputName2,
      " a usable name of its own : convertion stopped",
      " ne peut pas recevoir un nom utilisable qui lui soit propre : conversion annulé"},
+    {"ErrorOutputPath1", &DllText::ErrorOutputPath1, "The PDF file of ", "Le fichier PDF de "},
+    {"ErrorOutputPath2", &DllText::ErrorOutputPath2,
+     " must be named by a full path, from a drive or a root : convertion stopped",
+     " doit être nommé par un chemin complet, depuis un lecteur ou une racine : conversion "
+     "annulé"},
     {"ErrorDllLocked", &DllText::ErrorDllLocked,
      "The ZINTOR printer stayed busy with the batch of another conversion server : command "
      "canceled",

@@ -29,9 +29,14 @@ public:
     std::string ErrorUnknown2;
     std::string ErrorExcelFileEmpty;
     // A document whose PDF cannot be given the output name it gets (a destination without a
-    // file name, a name with a line break, the PDF of an earlier document of the batch).
+    // file name or whose extension is not ".pdf", a name with a line break, the PDF of an
+    // earlier document of the batch).
     std::string ErrorOutputName1;
     std::string ErrorOutputName2;
+    // A document whose PDF is named by no full path: where it would go depends on where a
+    // process stands.
+    std::string ErrorOutputPath1;
+    std::string ErrorOutputPath2;
     // A batch that waited in vain for the batch of another server of the machine.
     std::string ErrorDllLocked;
 

@@ -77,6 +77,11 @@ ErrorReport OutputNameInvalid(const DllText& t, const std::string& src) {
                      win::MB_ICONEXCLAMATION);
 }
 
+ErrorReport OutputPathNotFull(const DllText& t, const std::string& src) {
+    return whenAsked(zintor::InvalidFormat, 0, t.ErrorOutputPath1 + src + t.ErrorOutputPath2,
+                     win::MB_ICONEXCLAMATION);
+}
+
 ErrorReport DllLocked(const DllText& t) {
     return whenAsked(zintor::DllLocked, 0, t.ErrorDllLocked, win::MB_ICONEXCLAMATION);
 }

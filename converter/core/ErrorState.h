@@ -64,6 +64,8 @@ ErrorReport PdfFileNotFound(const DllText& t, const std::string& src);
 ErrorReport ExcelFileEmpty(const DllText& t, const std::string& path);
 // The document's output name cannot be used: InvalidFormat, as for an entry the batch refuses.
 ErrorReport OutputNameInvalid(const DllText& t, const std::string& src);
+// The document's PDF is named by no full path: InvalidFormat as well.
+ErrorReport OutputPathNotFull(const DllText& t, const std::string& src);
 // Another server's batch held the machine's printer past the wait's bound: the batch is
 // refused as a whole, as for a list it cannot take.
 ErrorReport DllLocked(const DllText& t);

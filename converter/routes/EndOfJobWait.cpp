@@ -111,16 +111,22 @@ void WaitEndConvert(RouteHost& host, PendingError& pending) {
     registry.WriteValue("EndConvert", "TRUE", "");
 }
 
-void WaitForFreePrinter(RouteHost& host) {
+bool WaitForFreePrinter(RouteHost& host, const std::function<bool()>& stopped) {
     const auto found = host.PrinterJobs();
     if (!found || found->empty())
-        return;
+        return true;
     auto deadline = std::chrono::steady_clock::now() + EndConvertTimeout(host.Registry());
     bool deleted = false;
     for (;;) {
         const auto jobs = host.PrinterJobs();
         if (!jobs || jobs->empty())
             break;
+        if (stopped()) {
+            LogServerEvent("the printer ZINTOR held " + JobsText(found->size()) +
+                           " of no running batch when a batch started; the batch was stopped "
+                           "while it waited for them and sent no job");
+            return false;
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
             if (deleted)
                 break;
@@ -137,6 +143,7 @@ void WaitForFreePrinter(RouteHost& host) {
                    (deleted ? "they had not ended within EndConvertTimeout and were taken off the "
                               "printer before its first job"
                             : "its first job was sent once they had ended"));
+    return true;
 }
 
 } // namespace zintor

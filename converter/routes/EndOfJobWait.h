@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace win {
 class zqRegistry;
@@ -54,6 +55,8 @@ void WaitEndConvert(RouteHost& host, PendingError& pending);
 // server that died left it), whose end would be taken for that first job's and whose PDF
 // would be made under its names. Waits, dispatching messages, until the printer holds no job,
 // at most EndConvertTimeout, and then takes what is left off it; the server's log says so.
-void WaitForFreePrinter(RouteHost& host);
+// False when `stopped` (a Cancel, the server asked to end) ended the wait first: the jobs are
+// left as they are and the batch sends none of its own.
+bool WaitForFreePrinter(RouteHost& host, const std::function<bool()>& stopped);
 
 } // namespace zintor

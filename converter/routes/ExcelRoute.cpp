@@ -64,7 +64,6 @@ bool ConvertExcelFile(RouteHost& host, const std::string& src) {
             Call(sheet, "PrintOut",
                  {Named("ActivePrinter", "ZINTOR"), Named("printtofile", false),
                   Named("collate", false)});
-            host.NotePrinted();
         });
         if (pending.IsPending())
             break;

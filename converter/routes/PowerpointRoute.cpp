@@ -46,10 +46,7 @@ bool ConvertPowerpointFile(RouteHost& host, const std::string& src) {
     if (opened) {
         RunStep(pending, [&] { Put(PrintOptions(presentation), "ActivePrinter", "ZINTOR"); });
         RunStep(pending, [&] { Put(PrintOptions(presentation), "PrintInBackground", false); });
-        RunStep(pending, [&] {
-            Call(presentation, "PrintOut");
-            host.NotePrinted();
-        });
+        RunStep(pending, [&] { Call(presentation, "PrintOut"); });
     }
     if (!pending.IsPending())
         RunStep(pending, [&] { WaitEndConvert(host, pending); });

@@ -17,8 +17,10 @@ bool RouteHost::PrinterHoldsJobs() {
 }
 
 void ExpectJobEnd(RouteHost& host) {
-    host.Registry().WriteValue("EndConvert", "FALSE", "");
+    // Listed first: a job that ends between the two then writes its "TRUE" before this
+    // "FALSE", not after it, where it would be taken for the end of the job about to be sent.
     host.jobsBeforeJob_ = host.PrinterJobs().value_or(std::vector<std::uint32_t>{});
+    host.Registry().WriteValue("EndConvert", "FALSE", "");
 }
 
 } // namespace zintor

@@ -46,27 +46,21 @@ public:
     // empty.
     bool PrinterHoldsJobs();
 
-    // The jobs that were on the printer when "EndConvert" was last set to "FALSE" for a job:
-    // none of them is that job.
+    // The jobs that were on the printer just before "EndConvert" was last set to "FALSE" for
+    // a job: none of them is that job.
     const std::vector<std::uint32_t>& JobsBeforeJob() const { return jobsBeforeJob_; }
-
-    // Whether the route sent anything to the printer: a merged batch appends the next
-    // document only to a PDF that this batch started.
-    void NotePrinted() { printed_ = true; }
-    bool Printed() const { return printed_; }
 
 private:
     friend void ExpectJobEnd(RouteHost& host);
 
-    bool printed_ = false;
     std::vector<std::uint32_t> jobsBeforeJob_;
 };
 
 // Stores the report as ErrGestion asks and shows the server's own box when it asks for one.
 void ReportError(RouteHost& host, const ErrorReport& report);
 
-// Before a job is sent: "EndConvert" in the server's key becomes "FALSE", and the jobs on the
-// printer now are noted (JobsBeforeJob).
+// Before a job is sent: the jobs on the printer now are noted (JobsBeforeJob), and then
+// "EndConvert" in the server's key becomes "FALSE".
 void ExpectJobEnd(RouteHost& host);
 
 } // namespace zintor

@@ -70,7 +70,6 @@ bool ConvertWordFile(RouteHost& host, const std::string& src) {
               Named("Item", std::int16_t{0}), Named("Copies", std::int16_t{1}), Named("Pages", ""),
               Named("PageType", std::int16_t{0}), Named("collate", false),
               Named("Background", false), Named("printtofile", false)});
-        host.NotePrinted();
     });
     hide();
     if (!pending.IsPending())

@@ -23,6 +23,8 @@
 #include "server/mdlConverter.h"
 #include "ui/MessageBox.h"
 
+#include <algorithm>
+
 namespace zintor {
 
 namespace {
@@ -77,6 +79,7 @@ void BatchEngine::Run() {
     std::exception_ptr failure;
     {
         mdlConverter::RunningBatch running([this] { host_.Cancel(); });
+        cancelledBefore_ = host_.CancelRequested();
         events.BatchStarted();
         // Released only once the settings file is put back.
         MachineBatchLock machineLock;
@@ -103,17 +106,15 @@ void BatchEngine::Run() {
         std::rethrow_exception(failure);
 }
 
+bool BatchEngine::Stopped() const {
+    return (!cancelledBefore_ && host_.CancelRequested()) || mdlConverter::IsStopping();
+}
+
 bool BatchEngine::TakeMachineLock(MachineBatchLock& lock) {
-    // Only a Cancel that comes while it waits ends the wait: an object keeps the Cancel of an
-    // earlier batch, which only stops its batches after their first file.
-    const bool cancelledBefore = host_.CancelRequested();
-    auto stopped = [&] {
-        return (!cancelledBefore && host_.CancelRequested()) || mdlConverter::IsStopping();
-    };
-    if (lock.Acquire(BatchWaitTimeout(host_.Registry()), stopped))
+    if (lock.Acquire(BatchWaitTimeout(host_.Registry()), [this] { return Stopped(); }))
         return true;
     host_.Errors().Clear();
-    if (!stopped())
+    if (!Stopped())
         Refuse(errors::DllLocked(host_.Text()));
     return false;
 }
@@ -133,7 +134,8 @@ bool BatchEngine::CheckList() {
 void BatchEngine::ConvertFiles() {
     {
         ServerRouteHost route(host_);
-        WaitForFreePrinter(route);
+        if (!WaitForFreePrinter(route, [this] { return Stopped(); }))
+            return;
     }
     host_.SettingsFile().SetLock(true);
     std::exception_ptr failure;
@@ -233,26 +235,55 @@ BatchEngine::FileJob BatchEngine::NameOutput(std::size_t i, const std::string& f
     if (!named.empty()) {
         s.OutputFile = GetFileBaseName(named);
         s.OutputFolder = GetFileFolder(named);
-        pdf_ = win::MachinePath::find(named);
     } else {
         s.OutputFile = GetFileFolder(job.src) + GetFileBaseName(job.src) + kPdfExtension;
         s.OutputFolder = GetFileFolder(job.src);
         job.dst = s.OutputFile;
         host_.List().Item(i).FileDst = job.dst;
-        pdf_ = win::MachinePath::find(job.dst);
     }
+    const std::string& pdf = named.empty() ? job.dst : named;
+    outputRefusal_ = CheckOutput(pdf);
+    pdf_ = win::MachinePath::find(pdf);
     pdfSources_.clear();
     return job;
+}
+
+BatchEngine::OutputRefusal BatchEngine::CheckOutput(const std::string& pdf) {
+    PrinterSettings& s = host_.Settings();
+    // The product would put it in a folder of its own, or the server's current one: not
+    // where the client stands.
+    if (!win::IsFullPath(pdf))
+        return OutputRefusal::NotFullPath;
+    // The product ends every name it is given with ".pdf".
+    const std::string extension = GetFileExtension(pdf);
+    if (!UsableOutputName(s) || lowerCase(extension) != "pdf")
+        return OutputRefusal::Name;
+    // "UPPER.PDF" would become "UPPER.pdf", another file wherever case counts; a full path
+    // the product takes as it stands.
+    if (extension != "pdf")
+        s.OutputFile = pdf;
+    return OutputRefusal::None;
 }
 
 void BatchEngine::PrintNamed(FileJob& job) {
     // A name the product cannot be given, or none (it would keep an earlier job's "Output
     // File" and write over that document's PDF), or the PDF of an earlier document of this
-    // batch: this document fails, the batch goes on.
-    job.named = UsableOutputName(host_.Settings()) &&
-                (host_.CombineMode() || destinations_.insert(lowerCase(job.dst)).second);
+    // batch under any of its names: this document fails, the batch goes on.
+    OutputRefusal refusal = outputRefusal_;
+    if (refusal == OutputRefusal::None && !host_.CombineMode() && pdf_) {
+        const auto earlier =
+            std::find_if(destinations_.begin(), destinations_.end(),
+                         [&](const win::MachinePath& made) { return win::SameEntry(made, *pdf_); });
+        if (earlier != destinations_.end())
+            refusal = OutputRefusal::Name;
+        else
+            destinations_.push_back(*pdf_);
+    }
+    job.named = refusal == OutputRefusal::None;
     if (!job.named) {
-        Refuse(errors::OutputNameInvalid(host_.Text(), job.src));
+        Refuse(refusal == OutputRefusal::NotFullPath
+                   ? errors::OutputPathNotFull(host_.Text(), job.src)
+                   : errors::OutputNameInvalid(host_.Text(), job.src));
         return;
     }
     job.before = VersionOf(pdf_);
@@ -267,12 +298,15 @@ void BatchEngine::ReportMerged(const FileJob& job, const std::string& firstDst) 
     ConverterEvents& events = host_.Events();
     const bool emptyWorkbook = host_.Errors().type() == ExcelFileEmpty;
     mergedMade_ = mergedMade_ || job.made;
-    // A printed document is in the merged PDF only when its job changed that PDF; one that
-    // added nothing leaves it as the documents before it made it, if they did.
-    const bool inPdf = job.converted ? job.made : mergedMade_ && pdf_ && FileExists(*pdf_);
-    if (!inPdf && job.named && !emptyWorkbook)
-        host_.Errors().Record(errors::PdfFileNotFound(host_.Text(), job.src));
-    events.EndConvertion(job.src, firstDst, inPdf);
+    // A document that failed has had its end: it is in no PDF. An empty workbook adds no
+    // pages and is no failure: it ends as the merged PDF stands.
+    if (job.converted || emptyWorkbook) {
+        // A printed document is in the merged PDF only when its job changed that PDF.
+        const bool inPdf = job.converted ? job.made : mergedMade_ && pdf_ && FileExists(*pdf_);
+        if (!inPdf && !emptyWorkbook)
+            host_.Errors().Record(errors::PdfFileNotFound(host_.Text(), job.src));
+        events.EndConvertion(job.src, firstDst, inPdf);
+    }
     events.FileConverted(job.src, firstDst);
     // An empty workbook made no PDF: the next file starts it again.
     if (emptyWorkbook)
@@ -321,10 +355,10 @@ bool BatchEngine::PrintDocument(const std::string& src) {
         ReportFailure(std::current_exception());
         return false;
     }
-    // Until this batch has printed something, no job may be appended to a PDF of another
-    // batch.
+    // Until a job of this batch has made the merged PDF, whatever is at its destination is
+    // another batch's: no job is appended to it.
     const bool combine = s.CombineDocuments;
-    s.CombineDocuments = combine && printedInBatch_;
+    s.CombineDocuments = combine && mergedMade_;
     host_.SettingsFile().SavePrinterSettings();
     s.CombineDocuments = combine;
     try {
@@ -346,7 +380,6 @@ bool BatchEngine::RunRoute(const std::string& src) {
         converted = ConvertExcelFile(route, src);
     if (inList(extension, AddPowerpointConvertibleExtensions))
         converted = ConvertPowerpointFile(route, src);
-    printedInBatch_ = printedInBatch_ || route.Printed();
     // An application whose process a bound ended (or that died) is of no use to the next
     // document: that one creates it again.
     DropEndedApplications(route);

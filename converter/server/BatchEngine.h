@@ -8,7 +8,6 @@
 
 #include <exception>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,8 +27,14 @@ public:
     void Run();
 
 private:
+    // What the product cannot make of a PDF's name, so that the document is not printed.
+    enum class OutputRefusal { None, Name, NotFullPath };
+
+    // A Cancel since the batch began (an object keeps the Cancel of an earlier batch, which
+    // only stops its batches after their first file), or the server asked to end.
+    bool Stopped() const;
     // Waits for the batch of another server of the machine to end, within its bound; false
-    // when it did not (the error state says so, as ErrGestion asks) or Cancel came first.
+    // when it did not (the error state says so, as ErrGestion asks) or the batch was stopped.
     bool TakeMachineLock(MachineBatchLock& lock);
     // False when the list is refused as a whole (the error state says why, as ErrGestion asks).
     bool CheckList();
@@ -47,6 +52,9 @@ private:
     // The document and the PDF it goes to, written into the settings unless it is appended.
     // An entry after the first of a merged batch goes to `firstDst`.
     FileJob NameOutput(std::size_t position, const std::string& firstDst);
+    // Whether the product can put the PDF at `pdf`, the path the naming step gave; a name whose
+    // extension is ".pdf" but for case goes to the product as the full path.
+    OutputRefusal CheckOutput(const std::string& pdf);
     // Prints the document when the product can be given the PDF's name.
     void PrintNamed(FileJob& job);
     // The end of the document's conversion, into the merged PDF or into a PDF of its own.
@@ -65,14 +73,16 @@ private:
     void ReportFailure(const std::exception_ptr& failure);
 
     BatchHost& host_;
+    bool cancelledBefore_ = false;
     bool restoreEMail_ = false;
     bool restoreAutolaunch_ = false;
-    // Something of this batch went to the printer.
-    bool printedInBatch_ = false;
-    // A job of this merged batch made its PDF.
+    // A job of this merged batch made its PDF: only then is a job appended to it.
     bool mergedMade_ = false;
-    // The PDFs this batch made or makes, lower-cased, one document each (not merged).
-    std::set<std::string> destinations_;
+    // The verdict of the last naming step, which the documents that go on into the merged
+    // PDF share.
+    OutputRefusal outputRefusal_ = OutputRefusal::None;
+    // The PDFs this batch made or makes, one document each (not merged).
+    std::vector<win::MachinePath> destinations_;
     // The documents of the list, as its check found them.
     std::vector<win::MachinePath> documents_;
     // The PDF the jobs print to now (nothing on no drive), and the documents printed into it

@@ -245,6 +245,22 @@ TEST_F(Converting, MovesTheMergedPdfWhereTheSaveDialogSays) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+// The server ends a failed document of a merged batch once, as failed: the merged PDF of the
+// documents after it is still offered, and the failed one stays in the list.
+TEST_F(Converting, OffersTheMergedPdfWhenItsFirstDocumentFailed) {
+    const std::string merged = mergedPdf("a.pdf");
+    listOf({"a.doc", "b.doc"});
+    w().OptLink.setValue(win::ui::kChecked);
+    convert();
+    server->endConvertion("a.doc", merged, false);
+    server->endConvertion("b.doc", merged, true);
+    toolkit.answerFileDialog(started / "kept.pdf");
+    finish(zintor::PDFFileNotFound);
+    EXPECT_EQ(toolkit.dialogs().size(), 1u);
+    EXPECT_EQ(content(started / "kept.pdf"), "%PDF merged");
+    EXPECT_EQ(w().LstFile.items(), Entries{"a.doc"});
+}
+
 TEST_F(Converting, TakesTheMergeChoiceAndTheMergedNameWhenTheBatchStarts) {
     // Merged at the click, unchecked meanwhile: this batch's PDF is still offered.
     const std::string merged = mergedPdf("a.pdf");

@@ -1,9 +1,8 @@
 #include "printer/Destination.h"
 
+#include "files/Files.h"
 #include "printer/PrinterSettings.h"
 #include "printer/ProductLayout.h"
-
-#include <cctype>
 
 namespace zq::printer {
 
@@ -34,16 +33,9 @@ std::string nameFromDocument(std::string_view document) {
 
 } // namespace
 
-bool isFullPath(std::string_view path) {
-    if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-        isSeparator(path[2]))
-        return true;
-    return !path.empty() && isSeparator(path[0]);
-}
-
 std::string destinationFor(const PrinterSettings& settings, const ProductLayout& layout,
                            std::string_view documentName) {
-    if (isFullPath(settings.outputFile))
+    if (win::IsFullPath(settings.outputFile))
         return settings.outputFile;
     std::string folder = settings.outputFolder;
     if (folder.empty())

@@ -11,9 +11,6 @@ namespace zq::printer {
 struct PrinterSettings;
 class ProductLayout;
 
-// A path with a drive letter, or one that starts at the root of the current drive.
-bool isFullPath(std::string_view path);
-
 // The Windows path of the job's PDF. A job without "Output File" takes the document's name,
 // with the characters a file name cannot hold replaced.
 std::string destinationFor(const PrinterSettings& settings, const ProductLayout& layout,

@@ -39,6 +39,14 @@ inline constexpr DWORD ERROR_IO_DEVICE = 1117;
 std::optional<std::filesystem::path> HostPath(std::string_view windowsPath);
 // The Windows path of a host path: C:\... under drive_c, Z:\... elsewhere.
 std::string WindowsPath(const std::filesystem::path& hostPath);
+// A path that names one file wherever the process stands: a drive and its root ("C:\...",
+// "C:/..."), or a root ("\...", "/...", a network path). "C:name" and "name" are relative.
+bool IsFullPath(std::string_view windowsPath);
+// Whether two paths name one entry of the host: one name in one folder, the folders' links
+// followed, so that a file written beside either and renamed into place replaces the other's.
+// Names were matched against the disk as each path was made; two paths on drives where case
+// does not count are one also when they differ only in the case of names not on disk yet.
+bool SameEntry(const MachinePath& a, const MachinePath& b);
 // A hidden host name beside `target` for writing it in one step: "." + its name + "." +
 // `tag`, with the name cut (at a character's start) so that a target whose name is near the
 // longest a folder holds still gets one. `tag` should make it unique (the process id...).

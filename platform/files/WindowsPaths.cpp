@@ -215,6 +215,27 @@ std::optional<fs::path> HostPath(std::string_view windowsPath) {
     return path->host();
 }
 
+bool IsFullPath(std::string_view windowsPath) {
+    const std::string_view p = windowsPath;
+    if (p.size() >= 3 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':')
+        return files::isSeparator(p[2]);
+    return !p.empty() && files::isSeparator(p[0]);
+}
+
+bool SameEntry(const MachinePath& a, const MachinePath& b) {
+    auto entry = [](const fs::path& host) {
+        std::error_code ec;
+        fs::path folder = fs::weakly_canonical(host.parent_path(), ec);
+        if (ec)
+            folder = host.parent_path().lexically_normal();
+        return (folder / host.filename()).string();
+    };
+    // Where case does not count, a name not yet on disk is the one the other will find.
+    if (a.caseInsensitive() && b.caseInsensitive())
+        return equalsIgnoringCase(entry(a.host()), entry(b.host()));
+    return entry(a.host()) == entry(b.host());
+}
+
 std::string WindowsPath(const fs::path& hostPath) {
     std::error_code ec;
     fs::path absolute = hostPath.is_absolute() ? hostPath : fs::current_path(ec) / hostPath;

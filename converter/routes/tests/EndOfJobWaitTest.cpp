@@ -144,19 +144,38 @@ TEST_F(AnEndOfJobWait, TakesNoEndWhileAJobThatWasOnThePrinterBeforeItsOwnIsThere
     }
 }
 
+// A job that ends as the printer's jobs are listed for the next job writes its "TRUE" before
+// that job's "FALSE", so nothing takes it for that job's end.
+TEST_F(AnEndOfJobWait, ExpectsAJobsEndOnlyAfterListingThePrinter) {
+    Jobs queue = {7};
+    host.registry->WriteValue("EndConvert", "FALSE", "");
+    host.printerJobs = [&] {
+        const Jobs listed = queue;
+        host.registry->WriteValue("EndConvert", "TRUE", "");
+        queue = {};
+        return listed;
+    };
+    zintor::ExpectJobEnd(host);
+    EXPECT_EQ(host.Value("EndConvert"), "FALSE");
+    EXPECT_EQ(host.JobsBeforeJob(), Jobs{7});
+}
+
 TEST_F(AnEndOfJobWait, StartsABatchOnlyOnceThePrinterHoldsNoJobOfABatchThatDied) {
     struct Case {
         const char* what;
         const char* bound;
         bool jobEnds;
+        bool stopped; // a Cancel or SIGTERM while it waits
         std::size_t deletions;
         std::string logged;
     };
     const Case cases[] = {
-        {"the job ends", "600", true, 0, "; its first job was sent once they had ended"},
-        {"the job outlasts the bound", "0.3", false, 1,
+        {"the job ends", "600", true, false, 0, "; its first job was sent once they had ended"},
+        {"the job outlasts the bound", "0.3", false, false, 1,
          "; they had not ended within EndConvertTimeout and were taken off the printer before "
          "its first job"},
+        {"the batch is stopped", "600", false, true, 0,
+         "; the batch was stopped while it waited for them and sent no job"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,8 +186,11 @@ TEST_F(AnEndOfJobWait, StartsABatchOnlyOnceThePrinterHoldsNoJobOfABatchThatDied)
         host.printerJobs = [&] { return host.jobDeletions > 0 ? Jobs{} : queue; };
         if (c.jobEnds)
             after(200ms, [&] { queue = {}; });
+        bool stop = false;
+        if (c.stopped)
+            after(200ms, [&] { stop = true; });
         const auto logged = win::host::machineLines(zintor::kServerLogName).size();
-        zintor::WaitForFreePrinter(host);
+        EXPECT_EQ(zintor::WaitForFreePrinter(host, [&] { return stop; }), !c.stopped);
         EXPECT_EQ(host.jobDeletions, c.deletions);
         const auto lines = win::host::machineLines(zintor::kServerLogName);
         ASSERT_EQ(lines.size(), logged + 1);
@@ -182,7 +204,7 @@ TEST_F(AnEndOfJobWait, StartsABatchOnlyOnceThePrinterHoldsNoJobOfABatchThatDied)
     for (const std::optional<Jobs>& queue : {std::optional<Jobs>(Jobs{}), std::optional<Jobs>()}) {
         host.printerJobs = [&] { return queue; };
         const auto logged = win::host::machineLines(zintor::kServerLogName).size();
-        zintor::WaitForFreePrinter(host);
+        EXPECT_TRUE(zintor::WaitForFreePrinter(host, [] { return false; }));
         EXPECT_EQ(win::host::machineLines(zintor::kServerLogName).size(), logged);
     }
 }

@@ -208,11 +208,8 @@ TEST_F(ABatch, RaisesTheEventsOfEachKindOfFile) {
          true,
          false,
          {end(b, aPdf, false), converted(b, aPdf)}},
-        {"merged, failed",
-         true,
-         false,
-         false,
-         {end(b, "", false), end(b, aPdf, true), converted(b, aPdf)}},
+        // A failed document has had its end: the merged PDF does not hold it.
+        {"merged, failed", true, false, false, {end(b, "", false), converted(b, aPdf)}},
         {"single, printed, PDF made", false, true, true, {end(b, bPdf, true), converted(b, bPdf)}},
         {"single, printed, no PDF", false, true, false, {end(b, bPdf, false), converted(b, bPdf)}},
         {"single, failed, no PDF",
@@ -427,10 +424,17 @@ TEST_F(ABatch, ReportsNoDocumentOfAMergedBatchConvertedWhenItsPdfIsMissing) {
 }
 
 TEST_F(ABatch, FailsADocumentWhoseOutputNameCannotBeGivenAndGoesOn) {
-    const std::string refused = "Can't give the PDF file of ";
+    using Text = std::pair<std::string, std::string>; // before and after the source
+    const Text unusable = {"Can't give the PDF file of ",
+                           " a usable name of its own : convertion stopped"};
+    const Text notFull = {"The PDF file of ",
+                          " must be named by a full path, from a drive or a root : convertion "
+                          "stopped"};
     const auto a = document("a.doc");
     const auto b = document("b.doc");
     const auto broken = document("two\nlines.doc");
+    // C:\out\b.pdf as a host path, which names a file of drive C: by another name.
+    const std::string hostB = win::HostPath("C:\\out\\b.pdf")->string();
     converter->SetErrGestion(zintor::AppMsgBox);
     struct Case {
         const char* what;
@@ -439,6 +443,7 @@ TEST_F(ABatch, FailsADocumentWhoseOutputNameCannotBeGivenAndGoesOn) {
         std::string failed; // the source refused first
         Seen outputFiles;   // of the jobs that were printed
         std::string made;   // the PDF the printed job makes
+        Text text;          // the refusal's
     };
     const std::vector<Case> cases = {
         // Without a dot the destination has no name: "Output File" would keep "earlier".
@@ -447,27 +452,78 @@ TEST_F(ABatch, FailsADocumentWhoseOutputNameCannotBeGivenAndGoesOn) {
          false,
          a,
          {"C:\\docs\\b.pdf"},
-         "C:\\docs\\b.pdf"},
+         "C:\\docs\\b.pdf",
+         unusable},
         {"name with a line break",
          {{broken, ""}, {b, "C:\\out\\b.pdf"}},
          false,
          broken,
          {"b"},
-         "C:\\out\\b.pdf"},
-        // Every file of the merge would go under the first one's missing name.
-        {"merge without a name", {{a, "C:\\out\\all"}, {b, ""}}, true, a, {}, ""},
-        // a.doc's PDF would be replaced by b's.
+         "C:\\out\\b.pdf",
+         unusable},
+        // The product would make C:\out\existing.pdf.
+        {"an extension other than .pdf",
+         {{a, "C:\\out\\existing.txt"}, {b, ""}},
+         false,
+         a,
+         {"C:\\docs\\b.pdf"},
+         "C:\\docs\\b.pdf",
+         unusable},
+        // Every file of the merge would go under the first one's name.
+        {"merge without a name", {{a, "C:\\out\\all"}, {b, ""}}, true, a, {}, "", unusable},
+        {"merge to another extension", {{a, "C:\\out\\old.tmp"}, {b, ""}}, true, a, {}, "",
+         unusable},
+        // The product would put it in a folder of its own, or the server's current one.
+        {"a bare name",
+         {{a, "bare.pdf"}, {b, ""}},
+         false,
+         a,
+         {"C:\\docs\\b.pdf"},
+         "C:\\docs\\b.pdf",
+         notFull},
+        {"a relative path",
+         {{a, "out2/rel.pdf"}, {b, ""}},
+         false,
+         a,
+         {"C:\\docs\\b.pdf"},
+         "C:\\docs\\b.pdf",
+         notFull},
+        {"a path relative to a drive's current folder",
+         {{a, "C:rel.pdf"}, {b, ""}},
+         false,
+         a,
+         {"C:\\docs\\b.pdf"},
+         "C:\\docs\\b.pdf",
+         notFull},
+        {"merge to a relative path", {{a, "rel.pdf"}, {b, ""}}, true, a, {}, "", notFull},
+        // a.doc's PDF would be replaced by b's, under any name of that file.
         {"the PDF of an earlier document",
          {{b, "C:\\out\\b.pdf"}, {a, "C:\\OUT\\B.pdf"}},
          false,
          a,
          {"b"},
-         "C:\\out\\b.pdf"},
+         "C:\\out\\b.pdf",
+         unusable},
+        {"the PDF of an earlier document, with the other slash",
+         {{b, "C:\\out\\b.pdf"}, {a, "C:/out/b.pdf"}},
+         false,
+         a,
+         {"b"},
+         "C:\\out\\b.pdf",
+         unusable},
+        {"the PDF of an earlier document, as a host path",
+         {{b, hostB}, {a, "C:\\out\\b.pdf"}},
+         false,
+         a,
+         {"b"},
+         "C:\\out\\b.pdf",
+         unusable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         seen.clear();
         jobs.clear();
+        win::DeleteFile("C:\\out\\b.pdf");
         pdfOfJob = {{"Word", c.made}};
         converter->ClearListOfFile();
         for (const auto& [src, dst] : c.files)
@@ -482,8 +538,7 @@ TEST_F(ABatch, FailsADocumentWhoseOutputNameCannotBeGivenAndGoesOn) {
         }
         EXPECT_EQ(jobValues("Output File"), c.outputFiles);
         EXPECT_EQ(converter->ErrType(), zintor::InvalidFormat);
-        EXPECT_EQ(converter->ErrLibelle(), refused + (c.merged ? b : c.failed) +
-                                               " a usable name of its own : convertion stopped");
+        EXPECT_EQ(converter->ErrLibelle(), c.text.first + (c.merged ? b : c.failed) + c.text.second);
         const auto& [src, given] = c.files[c.failed == c.files[0].first ? 0 : 1];
         const std::string dst = given.empty() ? "C:\\docs\\two\nlines.pdf" : given;
         EXPECT_NE(std::find(seen.begin(), seen.end(), end(src, dst, false)), seen.end());
@@ -492,15 +547,30 @@ TEST_F(ABatch, FailsADocumentWhoseOutputNameCannotBeGivenAndGoesOn) {
     }
 }
 
-TEST_F(ABatch, AppendsNothingToAnotherBatchsPdfWhenItsFirstFileFailsBeforePrinting) {
-    const auto a = document("a.doc");
-    const auto b = document("b.doc");
-    const auto c = document("c.doc");
-    failingOpens = {a};
-    runMerged({a, b, c});
-    // Nothing of this batch was printed before b: b's job starts the PDF, c's is appended.
-    EXPECT_EQ(jobValues("Combine Documents"), (Seen{"0", "1"}));
-    EXPECT_EQ(jobValues("Output File"), (Seen{"C:\\docs\\a.pdf", "C:\\docs\\a.pdf"}));
+// The PDF at the merged destination is an earlier batch's until a job of this one has made it.
+TEST_F(ABatch, AppendsToTheMergedPdfOnlyOnceAJobOfItsOwnHasMadeIt) {
+    const auto unopened = document("a.doc");
+    // A presentation, whose job the fake product makes no PDF of.
+    const auto unmade = document("a.ppt");
+    const auto second = document("b.doc");
+    const auto third = document("c.doc");
+    const std::string merged = "C:\\out\\all.pdf";
+    failingOpens = {unopened};
+    pdfOfJob = {{"Word", merged}};
+    struct Case {
+        std::string first;
+        Seen combine; // of the jobs printed
+    };
+    for (const Case& c : {Case{unopened, {"0", "1"}}, Case{unmade, {"0", "0", "1"}}}) {
+        SCOPED_TRACE(c.first);
+        jobs.clear();
+        seen.clear();
+        win::WriteWholeFile(merged, "%PDF of an earlier batch");
+        runMerged({c.first, second, third}, merged);
+        EXPECT_EQ(jobValues("Combine Documents"), c.combine);
+        EXPECT_EQ(Seen(seen.begin() + 3, seen.begin() + 5),
+                  (Seen{end(c.first, merged, false), converted(c.first, merged)}));
+    }
 }
 
 TEST_F(ABatch, PutsBackTheSettingsOfABatchThatDiedBeforeItReadsOrBacksThemUp) {

@@ -235,6 +235,76 @@ TEST_F(TheRoadOfADocument, PutsThePdfAtAHostPathDestinationInBothModes) {
     EXPECT_EQ(made, (std::vector<std::string>{"first.pdf", "merged.pdf"}));
 }
 
+// "UPPER.PDF" is the name Windows gives the file; the product would end it with ".pdf".
+TEST_F(TheRoadOfADocument, PutsThePdfAtADestinationWhoseExtensionIsNotInLowerCase) {
+    const fs::path out = machine.path() / "host out";
+    fs::create_directories(out);
+    const std::string a = document("a.doc");
+    const std::string b = document("b.doc");
+    struct Case {
+        std::string pdf;
+        bool merged;
+    };
+    const Case cases[] = {{(out / "UPPER.PDF").string(), false},
+                          {"C:\\out\\CAP.PDF", false},
+                          {(out / "Mixed.Pdf").string(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pdf);
+        ended.clear();
+        terminated = false;
+        std::vector<std::string> expected = {a + " > " + c.pdf + " ok"};
+        if (c.merged) {
+            const std::vector<std::string> sources = {a, b};
+            converter->ConvertListOfFile(
+                zintor::ItemSource{2, [sources](std::size_t k) { return sources[k - 1]; }},
+                c.pdf);
+            expected.push_back(b + " > " + c.pdf + " ok");
+        } else {
+            converter->ClearListOfFile();
+            converter->AddFile(a, c.pdf);
+            converter->StartBatch();
+        }
+        runBatch();
+        EXPECT_EQ(ended, expected) << converter->ErrLibelle() << "\n" << productLog();
+        EXPECT_EQ(zq::test::PdfPageCount(host(c.pdf)), c.merged ? 2 : 1) << productLog();
+    }
+    auto names = [](const fs::path& folder) {
+        std::vector<std::string> made;
+        for (const auto& entry : fs::directory_iterator(folder))
+            made.push_back(entry.path().filename().string());
+        std::sort(made.begin(), made.end());
+        return made;
+    };
+    EXPECT_EQ(names(out), (std::vector<std::string>{"Mixed.Pdf", "UPPER.PDF"}));
+    EXPECT_EQ(names(host("C:\\out")), std::vector<std::string>{"CAP.PDF"});
+}
+
+// A PDF at a merged batch's destination is an earlier batch's until a job of this batch has
+// made it: when the first job makes none, the next starts the PDF anew.
+TEST_F(TheRoadOfADocument, AppendsNothingToAnEarlierBatchsMergedPdf) {
+    boundJobsFarBeyondTheBatch();
+    const std::string merged = "C:\\out\\merged.pdf";
+    auto convertMerged = [&](const std::vector<std::string>& sources) {
+        ended.clear();
+        terminated = false;
+        converter->ConvertListOfFile(
+            zintor::ItemSource{sources.size(), [sources](std::size_t k) { return sources[k - 1]; }},
+            merged);
+        runBatch();
+    };
+    convertMerged({document("earlier1.doc"), document("earlier2.doc")});
+    ASSERT_EQ(zq::test::PdfPageCount(host(merged)), 2) << productLog();
+    const std::string a = document("a.doc");
+    const std::string b = document("b.doc");
+    // Ghostscript cannot convert a's job.
+    jobData = {"%!PS\nthis is no PostScript\n", kHelloPage};
+    convertMerged({a, b});
+    EXPECT_EQ(ended, (std::vector<std::string>{a + " > " + merged + " failed",
+                                               b + " > " + merged + " ok"}))
+        << productLog();
+    EXPECT_EQ(zq::test::PdfPageCount(host(merged)), 1) << productLog();
+}
+
 TEST_F(TheRoadOfADocument, TakesAJobThatDidNotEndInTimeOffThePrinter) {
     win::registry::writeString(win::HKEY_CURRENT_USER, kServerKey, "EndConvertTimeout", "2");
     int printed = 0;

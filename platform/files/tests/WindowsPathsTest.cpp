@@ -116,6 +116,46 @@ TEST(AHostPath, HasTheWindowsPathOfItsDrive) {
     EXPECT_EQ(win::WindowsPath(machine.path() / "drive_cx"), "Z:" + beside);
 }
 
+TEST(AWindowsPath, IsFullWithADriveAndItsRootOrARoot) {
+    for (const char* full : {"C:\\out\\a.pdf", "c:/out/a.pdf", "\\out\\a.pdf", "/home/a.pdf",
+                             "\\\\server\\share\\a.pdf", "Z:\\"})
+        EXPECT_TRUE(win::IsFullPath(full)) << full;
+    for (const char* relative : {"a.pdf", "out/a.pdf", "..\\a.pdf", "C:a.pdf", "C:", ""})
+        EXPECT_FALSE(win::IsFullPath(relative)) << relative;
+}
+
+TEST(TwoWindowsPaths, NameOneEntryAsThePrinterWouldReplaceIt) {
+    zq::test::TestMachine machine;
+    const fs::path real = machine.path() / "real";
+    fs::create_directories(real);
+    fs::create_directory_symlink(real, machine.path() / "linked");
+    std::ofstream(real / "other.pdf") << "%PDF";
+    fs::create_symlink(real / "other.pdf", real / "link.pdf");
+    fs::create_directories(machine.driveC() / "out");
+    std::ofstream(machine.driveC() / "out" / "x.pdf") << "%PDF";
+    const std::string host = machine.path().string();
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {host + "/real/a.pdf", "Z:" + host + "\\real\\a.pdf", true},
+        {host + "/real/a.pdf", host + "/linked/a.pdf", true},
+        {"C:\\out\\x.pdf", "c:/OUT/X.pdf", true},
+        {(machine.driveC() / "out" / "x.pdf").string(), "C:\\out\\X.PDF", true},
+        // Not on disk yet: where case does not count, the second finds what the first made.
+        {"C:\\new\\y.pdf", "C:\\NEW\\Y.PDF", true},
+        // The host tells case apart; a link in a file's place is replaced, not written through.
+        {host + "/real/a.pdf", host + "/real/A.pdf", false},
+        {host + "/real/link.pdf", host + "/real/other.pdf", false},
+        {"C:\\out\\x.pdf", "C:\\out\\x.pdf.pdf", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(win::SameEntry(win::MachinePath(c.a), win::MachinePath(c.b)), c.same)
+            << c.a << " and " << c.b;
+    }
+}
+
 } // namespace
 
 namespace {
