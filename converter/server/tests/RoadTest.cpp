@@ -350,6 +350,26 @@ TEST_F(TheRoadOfADocument, SendsNoJobWhileAJobOfABatchThatDiedIsOnThePrinter) {
         << logged.back();
 }
 
+TEST_F(TheRoadOfADocument, EndsTheWaitForAJobOfABatchThatDiedOnCancel) {
+    boundJobsFarBeyondTheBatch();
+    ASSERT_NE(win::spooler::PrintJob("ZINTOR", "left behind", "%!PS\n{} loop\n"), 0u);
+    converter->AddFile(document("a.doc"));
+    converter->StartBatch();
+    const win::UINT_PTR cancel = win::SetTimer(300, [this](win::UINT_PTR id) {
+        win::KillTimer(id);
+        converter->Cancel();
+    });
+    runBatch();
+    win::KillTimer(cancel);
+    EXPECT_TRUE(ended.empty());
+    EXPECT_TRUE(activePrinters.empty()) << "nothing printed";
+    const auto logged = win::host::machineLines(zintor::kServerLogName);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.back().find("stopped while it waited"), std::string::npos) << logged.back();
+    zintor::DeletePrinterJobs("ZINTOR");
+    EXPECT_TRUE(win::spooler::WaitForPrinterQueueEmpty("ZINTOR", 30s));
+}
+
 TEST_F(TheRoadOfADocument, FailsADocumentWhoseJobMadeNoPdfAndKeepsTheOlderOne) {
     boundJobsFarBeyondTheBatch();
     win::WriteWholeFile("C:\\docs\\a.pdf", "an older PDF of the user's");
