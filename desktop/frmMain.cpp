@@ -270,9 +270,15 @@ void frmMain::ss_app_language_item_Click(int index) {
     ui::Menu* item = ss_app_language.child("ss_app_language_item", index);
     if (!item)
         return;
+    // A choice the server failed leaves the window in the language it shows, and that is the
+    // one its close saves.
+    const AppText shown = text_;
+    const std::string choice = languageChoice_;
     try {
         setLanguage(item->Caption());
     } catch (const win::ComError& e) {
+        text_ = shown;
+        languageChoice_ = choice;
         showServerFailure(e, false);
     }
 }

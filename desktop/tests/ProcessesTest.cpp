@@ -183,7 +183,8 @@ TEST_F(RealProcesses, TwentyStartsAtOnceLoseNone) {
 }
 
 // Whatever call finds the server gone says so in the window's own words and language, as the
-// end of a batch does when the server ends in its middle, and never in the bus's.
+// end of a batch does when the server ends in its middle, and never in the bus's. A language
+// chosen then is not taken: the window keeps its own, and its close saves that one.
 TEST_F(RealProcesses, SayInTheirOwnWordsThatTheServerHasGoneWhateverCallFindsIt) {
     using lumatro::frmMain;
     std::ofstream(home / "dropped.doc") << "dropped";
@@ -198,10 +199,10 @@ TEST_F(RealProcesses, SayInTheirOwnWordsThatTheServerHasGoneWhateverCallFindsIt)
         {"a drop", [this](frmMain& w) { w.LstFile.dropFiles({(home / "dropped.doc").string()}); },
          ""},
         {"the Add item", [](frmMain& w) { w.ss_lst_add.click(); }, ""},
-        {"a language chosen",
+        {"another language chosen",
          [](frmMain& w) {
              for (win::ui::Menu* item : w.ss_app_language.arrayItems("ss_app_language_item"))
-                 if (item->Caption() == "french")
+                 if (item->Caption() == "english")
                      item->click();
          },
          ""},
@@ -232,11 +233,14 @@ TEST_F(RealProcesses, SayInTheirOwnWordsThatTheServerHasGoneWhateverCallFindsIt)
                   0u)
             << said;
         EXPECT_EQ(said.find("RPC"), std::string::npos) << said;
+        EXPECT_EQ(boxes.shown()[0].title, "Erreur");
         EXPECT_FALSE(w.busy());
         EXPECT_FALSE(w.Converted);
         EXPECT_EQ(list(), (std::vector<std::string>{at("a.doc")})) << "the list stays as it was";
+        EXPECT_EQ(w.LblLibConvert.Caption(), "Convertir");
         w.Unload(win::ui::UnloadMode::TaskManager);
         receiver.reset();
+        EXPECT_EQ(value("Language"), "french");
     }
 }
 

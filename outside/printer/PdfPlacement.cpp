@@ -73,13 +73,9 @@ bool placePdf(const fs::path& pdf, const fs::path& destination,
         *error = "cannot make a file beside " + destination.string() + ": " + std::strerror(errno);
         return false;
     }
-    bool written = copyInto(whole, out) && fsync(out) == 0;
+    const bool copied = copyInto(whole, out);
     int failure = errno;
-    if (close(out) != 0 && written) {
-        written = false;
-        failure = errno;
-    }
-    if (!written) {
+    if (!win::CloseFileBeside(out, copied, &failure)) {
         *error = "cannot write " + temp.string() + ": " + std::strerror(failure);
     } else if (rename(temp.c_str(), destination.c_str()) == 0) {
         return true;

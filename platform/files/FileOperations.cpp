@@ -92,9 +92,9 @@ BOOL copyHostFile(const fs::path& from, const struct stat& fromStat, const fs::p
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return failFromErrno(from);
-    // Written whole beside the target and renamed over it, so that a copy that fails (a full
-    // disk) leaves the target as it was. Never readable wider than its source, not even while
-    // it is written.
+    // Written whole beside the target, flushed and renamed over it, so that a copy that fails
+    // (a full disk) leaves the target as it was and a crash after the rename finds the copy
+    // whole. Never readable wider than its source, not even while it is written.
     const mode_t mode = fromStat.st_mode & 07777;
     fs::path temp;
     int out = CreateFileBeside(to, mode, &temp);
@@ -107,12 +107,8 @@ BOOL copyHostFile(const fs::path& from, const struct stat& fromStat, const fs::p
     bool copied = CopyContent(in, out) && fstat(out, &copyStat) == 0;
     int error = errno;
     close(in);
-    fchmod(out, mode);
-    if (close(out) != 0 && copied) {
-        copied = false;
-        error = errno;
-    }
-    if (!copied) {
+    fchmod(out, mode); // before the flush, which takes it to disk with the content
+    if (!CloseFileBeside(out, copied, &error)) {
         unlink(temp.c_str());
         return fail(files::win32ErrorFor(error, to));
     }
@@ -128,6 +124,7 @@ BOOL copyHostFile(const fs::path& from, const struct stat& fromStat, const fs::p
         files::storeAttributes(to, toStat.st_ino, replacing ? *replaced : 0);
         return fail(files::win32ErrorFor(error, to));
     }
+    files::syncFolder(to.parent_path());
     return TRUE;
 }
 

@@ -58,6 +58,11 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& target, std::
 // The open descriptor, or -1 with errno set; *made names the file.
 int CreateFileBeside(const std::filesystem::path& target, unsigned mode,
                      std::filesystem::path* made, std::string_view suffix = "tmp");
+// Closes a file CreateFileBeside made, flushed to disk first when `written` says all went
+// into it, so that once renamed over its target no crash leaves it empty or half. True when
+// the flush and the close succeed; otherwise false, and *error is the errno of the first that
+// failed (as given when `written` is false).
+bool CloseFileBeside(int fd, bool written, int* error);
 // The rest of the open file `in` written to `out`; false with errno set when a read or a
 // write fails.
 bool CopyContent(int in, int out);

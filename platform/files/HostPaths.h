@@ -25,4 +25,8 @@ DWORD hostAttributes(const std::filesystem::path& host);
 bool isHeld(int fd);
 bool isHeld(const std::filesystem::path& host);
 
+// Flushes a folder's entries, so that a file renamed into it keeps its new name after a crash.
+// A failure is let pass: the rename has been done by then.
+void syncFolder(const std::filesystem::path& folder);
+
 } // namespace win::files

@@ -50,15 +50,15 @@ bool writeAll(int fd, std::string_view content) {
     return true;
 }
 
-void syncFolder(const fs::path& folder) {
+} // namespace
+
+void files::syncFolder(const fs::path& folder) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         fsync(fd);
         close(fd);
     }
 }
-
-} // namespace
 
 int CreateFileBeside(const fs::path& target, unsigned mode, fs::path* made,
                      std::string_view suffix) {
@@ -71,6 +71,18 @@ int CreateFileBeside(const fs::path& target, unsigned mode, fs::path* made,
             return fd;
     }
     return -1;
+}
+
+bool CloseFileBeside(int fd, bool written, int* error) {
+    if (written && fsync(fd) != 0) {
+        written = false;
+        *error = errno;
+    }
+    if (close(fd) != 0 && written) {
+        written = false;
+        *error = errno;
+    }
+    return written;
 }
 
 fs::path TemporaryBeside(const fs::path& target, std::string_view tag) {
@@ -167,12 +179,9 @@ BOOL WriteWholeFile(std::string_view path, std::string_view content) {
     }
     struct stat tempStat {};
     bool written = (!exists || fchmod(fd, st.st_mode & 07777) == 0) && writeAll(fd, content) &&
-                   fsync(fd) == 0 && fstat(fd, &tempStat) == 0;
+                   fstat(fd, &tempStat) == 0;
     int error = errno;
-    if (close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
+    written = CloseFileBeside(fd, written, &error);
     // The attributes go to the new content before it takes the name, so that a store that
     // cannot be written leaves the file as it was.
     if (written && keptAttributes &&
@@ -189,7 +198,7 @@ BOOL WriteWholeFile(std::string_view path, std::string_view content) {
         SetLastError(files::win32ErrorFor(error, target));
         return FALSE;
     }
-    syncFolder(target.parent_path());
+    files::syncFolder(target.parent_path());
     return TRUE;
 }
 

@@ -8,11 +8,18 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -64,9 +71,45 @@ TEST_F(FileOperations, KeepAttributesWithTheFile) {
     EXPECT_EQ(GetFileAttributes("C:\\archive\\renamed.txt"), FILE_ATTRIBUTE_HIDDEN);
 }
 
-// A copy that fails partway (here at a limit of the file size, as at a full disk) leaves the
-// file it was to replace as it was, and nothing beside it; one that succeeds replaces it with
-// the source's content, mode and attributes.
+// Every flush of this process fails from here on, as on a failing disk (EIO): a system call
+// filter fails the calls themselves, with nothing changed in the code under test.
+bool failFlushes() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fsync, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fdatasync, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A folder on another host file system than drive C:, where a move has to copy, removed with
+// what it holds at the end; none (an empty path) when the host has no other at hand.
+struct FolderElsewhere {
+    explicit FolderElsewhere(const fs::path& driveC) {
+        char pattern[] = "/dev/shm/zq-move-XXXXXX";
+        struct stat folder, drive;
+        if (mkdtemp(pattern) && stat(pattern, &folder) == 0 && stat(driveC.c_str(), &drive) == 0 &&
+            folder.st_dev != drive.st_dev)
+            path = pattern;
+        else
+            rmdir(pattern);
+    }
+    ~FolderElsewhere() {
+        std::error_code ignored;
+        if (!path.empty())
+            fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+// A copy that fails partway (at a limit of the file size, as at a full disk) or at its flush
+// to disk leaves the file it was to replace as it was, and nothing beside it; so does a move
+// to another file system, which copies, and its source stays. One that succeeds replaces the
+// file with the source's content, mode and attributes.
 TEST_F(FileOperations, ReplaceAFileByACopyWholeOrNotAtAll) {
     const std::string big(256 * 1024, 'z');
     write("Data/big.txt", big);
@@ -77,28 +120,55 @@ TEST_F(FileOperations, ReplaceAFileByACopyWholeOrNotAtAll) {
     ASSERT_TRUE(SetFileAttributes("C:\\data\\b.txt", FILE_ATTRIBUTE_HIDDEN));
     const DWORD all = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     const auto entries = DirEntries("C:\\data\\*", all);
+    const FolderElsewhere other(machine.driveC());
+    const bool elsewhere = !other.path.empty();
+    const std::string moved = WindowsPath(other.path / "big.txt");
 
-    const pid_t child = zq::test::startChild([] {
-        // Writes past the limit fail with EFBIG instead of ending the process.
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return 3;
-        if (CopyFile("C:\\data\\big.txt", "C:\\data\\b.txt", FALSE) ||
-            CopyFile("C:\\data\\big.txt", "C:\\data\\new.txt", FALSE))
-            return 1;
-        return 0;
-    });
-    ASSERT_EQ(zq::test::waitChild(child, std::chrono::seconds(60)), 0);
-    EXPECT_EQ(read("Data/b.txt"), "beta");
-    EXPECT_EQ(GetFileAttributes("C:\\data\\b.txt"), FILE_ATTRIBUTE_HIDDEN);
-    EXPECT_EQ(DirEntries("C:\\data\\*", all), entries);
+    const struct {
+        const char* fault;
+        bool (*set)();
+    } faults[] = {
+        {"a limit of the file size",
+         [] {
+             // Writes past the limit fail with EFBIG instead of ending the process.
+             std::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit{64 * 1024, 64 * 1024};
+             return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+         }},
+        {"a flush that fails", failFlushes},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.fault);
+        const pid_t child = zq::test::startChild([&] {
+            if (!fault.set())
+                return 3;
+            if (CopyFile("C:\\data\\big.txt", "C:\\data\\b.txt", FALSE) ||
+                CopyFile("C:\\data\\big.txt", "C:\\data\\new.txt", FALSE) ||
+                (elsewhere && MoveFile("C:\\data\\big.txt", moved)))
+                return 1;
+            return 0;
+        });
+        ASSERT_EQ(zq::test::waitChild(child, std::chrono::seconds(60)), 0);
+        EXPECT_EQ(read("Data/b.txt"), "beta");
+        EXPECT_EQ(GetFileAttributes("C:\\data\\b.txt"), FILE_ATTRIBUTE_HIDDEN);
+        EXPECT_EQ(DirEntries("C:\\data\\*", all), entries);
+        if (elsewhere) {
+            EXPECT_EQ(read("Data/big.txt"), big);
+            EXPECT_TRUE(fs::is_empty(other.path));
+        }
+    }
 
     ASSERT_TRUE(CopyFile("C:\\data\\big.txt", "C:\\data\\b.txt", FALSE));
     EXPECT_EQ(read("Data/b.txt"), big);
     EXPECT_EQ(GetFileAttributes("C:\\data\\b.txt"), FILE_ATTRIBUTE_SYSTEM);
     EXPECT_EQ(fs::status(c("Data/b.txt")).permissions() & fs::perms::mask, mode);
     EXPECT_EQ(DirEntries("C:\\data\\*", all), entries);
+    if (elsewhere) {
+        ASSERT_TRUE(MoveFile("C:\\data\\big.txt", moved));
+        EXPECT_EQ(zq::test::readAll(other.path / "big.txt"), big);
+        EXPECT_EQ(GetFileAttributes(moved), FILE_ATTRIBUTE_SYSTEM);
+        EXPECT_FALSE(fs::exists(c("Data/big.txt")));
+    }
 }
 
 struct FailingCall {
