@@ -6,7 +6,8 @@
 # (host paths or Windows paths of the machine), or the sample documents, and prints each PDF
 # with its pages and time, or the error the server reports. With a display it then opens the
 # desktop program Lumatro with the same documents and ends when its window closes; without
-# one it says how to open it. Exits non-zero when a document failed.
+# one it says how to open it. Exits non-zero when a document failed, and at once, installing
+# nothing, when the server cannot be asked at all (a damaged hive).
 set -euo pipefail
 bin=${1:?usage: demo.sh BIN_DIR [FILE...]}
 shift
@@ -17,11 +18,24 @@ product="$machine/drive_c/zintor"
 "$bin/ZintorLib" --regserver
 "$bin/zq-office" --regserver
 
-if ! "$bin/zq-demo" --installed >/dev/null; then
+# Whether the server finds the printer: zq-demo --installed exits with 1 when it does not, and
+# with another non-zero code when the check itself failed (a damaged hive, which it names):
+# then the job stops with that code, as an install would only overwrite the product's files.
+printer_installed() {
+  local status=0
+  "$bin/zq-demo" --installed >/dev/null || status=$?
+  if [ "$status" -gt 1 ]; then
+    echo "Cannot tell whether the printer ZINTOR is installed (the error is above); stopping" >&2
+    exit "$status"
+  fi
+  return "$status"
+}
+
+if ! printer_installed; then
   echo "Installing the printer ZINTOR: the product into C:\\zintor, then its setup program"
   "$bin/zq-install" --quiet >/dev/null
   "$product/setup.exe"
-  if ! "$bin/zq-demo" --installed >/dev/null; then
+  if ! printer_installed; then
     echo "The setup program did not install the printer. Its log, $product/res/drivedir/setup.log:" >&2
     cat "$product/res/drivedir/setup.log" >&2 2>/dev/null || true
     exit 1

@@ -20,8 +20,9 @@ struct DemoOptions {
 // is the process's exit code: 0 when every file converted.
 int RunDemo(const DemoOptions& options);
 
-// Prints whether the server finds the printer product installed (FullInstalled); the exit
-// code is 0 when it does.
+// Prints whether the server finds the printer product installed (FullInstalled). The exit
+// code is 0 when it does, 1 when it does not, and 2 when the server cannot be created or
+// fails (its error on the standard error): a caller installs only on 1.
 int ReportInstalled();
 
 } // namespace zintor::demo

@@ -1,7 +1,8 @@
 // zq-demo [--merge DST] [--quality 1-4] [--language NAME] FILE...
 // zq-demo --installed
 // Converts the files through the conversion server and prints what the server reports; or
-// says whether the server finds the printer product installed.
+// says whether the server finds the printer product installed (exit code 0 yes, 1 no, 2 when
+// it cannot tell).
 
 #include "DemoClient.h"
 
