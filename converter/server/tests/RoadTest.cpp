@@ -16,6 +16,7 @@
 #include "routes/ServerLog.h"
 #include "routes/testing/FakeOffice.h"
 #include "server/cZintorConverter.h"
+#include "server/mdlConverter.h"
 #include "spooler/PrintQueue.h"
 #include "system/MachineLog.h"
 #include "testsupport/MachineProcesses.h"
@@ -355,9 +356,12 @@ TEST_F(TheRoadOfADocument, EndsTheWaitForAJobOfABatchThatDiedOnCancel) {
     ASSERT_NE(win::spooler::PrintJob("ZINTOR", "left behind", "%!PS\n{} loop\n"), 0u);
     converter->AddFile(document("a.doc"));
     converter->StartBatch();
+    // Once the batch runs and waits: a Cancel from before the batch would not end the wait.
     const win::UINT_PTR cancel = win::SetTimer(300, [this](win::UINT_PTR id) {
-        win::KillTimer(id);
-        converter->Cancel();
+        if (zintor::mdlConverter::IsRunning()) {
+            win::KillTimer(id);
+            converter->Cancel();
+        }
     });
     runBatch();
     win::KillTimer(cancel);
