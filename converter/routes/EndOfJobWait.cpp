@@ -117,16 +117,14 @@ bool WaitForFreePrinter(RouteHost& host, const std::function<bool()>& stopped) {
         return true;
     auto deadline = std::chrono::steady_clock::now() + EndConvertTimeout(host.Registry());
     bool deleted = false;
+    bool wasStopped = false;
     for (;;) {
         const auto jobs = host.PrinterJobs();
         if (!jobs || jobs->empty())
             break;
-        if (stopped()) {
-            LogServerEvent("the printer ZINTOR held " + JobsText(found->size()) +
-                           " of no running batch when a batch started; the batch was stopped "
-                           "while it waited for them and sent no job");
-            return false;
-        }
+        wasStopped = stopped();
+        if (wasStopped)
+            break;
         if (std::chrono::steady_clock::now() >= deadline) {
             if (deleted)
                 break;
@@ -138,12 +136,14 @@ bool WaitForFreePrinter(RouteHost& host, const std::function<bool()>& stopped) {
         win::PumpMessages();
         win::WaitMessage(kQueueLook);
     }
+    const char* outcome =
+        wasStopped ? "the batch was stopped while it waited for them and sent no job"
+        : deleted  ? "they had not ended within EndConvertTimeout and were taken off the printer "
+                     "before its first job"
+                   : "its first job was sent once they had ended";
     LogServerEvent("the printer ZINTOR held " + JobsText(found->size()) +
-                   " of no running batch when a batch started; " +
-                   (deleted ? "they had not ended within EndConvertTimeout and were taken off the "
-                              "printer before its first job"
-                            : "its first job was sent once they had ended"));
-    return true;
+                   " of no running batch when a batch started; " + outcome);
+    return !wasStopped;
 }
 
 } // namespace zintor
